@@ -34,8 +34,9 @@ class LogCapture {
   int WarningsAndErrors() const;
   void Clear();
 
- private:
   struct Impl;
+
+ private:
   std::shared_ptr<Impl> impl;
 };
 

@@ -1,0 +1,99 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "app/headless_hooks.h"
+#include "app/scene_assembly.h"
+#include "core/save_manager.h"
+#include "core/statistic_manager.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace ev {
+
+std::filesystem::path ResolveContentDir(const std::optional<std::filesystem::path>& given) {
+  if (given && !given->empty()) return *given;
+  if (const char* env = std::getenv("EMBERVAULT_DATA_DIR"); env && *env) return env;
+  return EMBERVAULT_SOURCE_DATA_DIR;
+}
+
+namespace {
+// The headless clock carries on where the last run on the same data folder stopped.
+std::filesystem::path ClockFile(const std::filesystem::path& folder) { return folder / "headless-clock.txt"; }
+}  // namespace
+
+GameApp::GameApp(AppOptions o) : options(std::move(o)) {}
+
+GameApp::~GameApp() {
+  scene.reset();
+  if (simClock && !options.memoryStore) {
+    std::ofstream out(ClockFile(dataFolder));
+    if (out) out << FormatUtc(simClock->UtcNow()) << "\n";
+  }
+  WallClock::SetCurrent(nullptr);
+  PreferenceStore::SetCurrent(nullptr);
+  AssetDatabase::SetCurrent(nullptr);
+  SaveManager::ResetState();
+  StatisticManager::Unload();
+}
+
+void GameApp::Init() {
+  Random::InitState(options.seed);
+  Input::Reset();
+  Input::screenWidth = options.width;
+  Input::screenHeight = options.height;
+
+  dataFolder = options.dataDir ? *options.dataDir : DefaultDataFolder();
+  if (options.memoryStore) {
+    prefs = std::make_unique<MemoryPreferenceStore>();
+  } else {
+    prefs = std::make_unique<SqlitePreferenceStore>(dataFolder / "prefs.sqlite");
+  }
+  PreferenceStore::SetCurrent(prefs.get());
+  SaveManager::ResetState();
+  StatisticManager::Unload();
+  SaveManager::SetPersistentDataPath(dataFolder);
+
+  if (options.headless) {
+    UtcTime start = SimulatedWallClock::DefaultStart();
+    std::ifstream in(ClockFile(dataFolder));
+    std::string line;
+    if (in && std::getline(in, line)) {
+      if (auto t = ParseUtc(line)) start = *t;
+      else Log::Warning("Headless clock file is unreadable; starting the simulated clock at its default");
+    }
+    simClock = std::make_unique<SimulatedWallClock>(start);
+    WallClock::SetCurrent(simClock.get());
+  }
+
+  auto contentDir = ResolveContentDir(options.contentDir.empty() ? std::nullopt
+                                                                 : std::optional<std::filesystem::path>(options.contentDir));
+  assets.LoadDirectory(contentDir);
+  AssetDatabase::SetCurrent(&assets);
+
+  scene = std::make_unique<Scene>("Main");
+  SceneAssembly::Build(*scene, assets);
+  HeadlessHooks::RunSetups(*scene, options);
+}
+
+void GameApp::Frame(double realDeltaTime) {
+  if (simClock) simClock->Advance(realDeltaTime);
+  scene->Tick(realDeltaTime);
+}
+
+bool GameApp::Quit() {
+  if (quit) return true;
+  quit = true;
+  scene->SendApplicationQuit();
+  try {
+    SaveManager::RequestSave();
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Saving failed: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace ev

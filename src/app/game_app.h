@@ -1,0 +1,43 @@
+// What both faces of the program share: the services (content, preference store,
+// wall clock), the assembled game scene, the frame, and quitting with a save.
+#pragma once
+#include <memory>
+
+#include "app/app_options.h"
+#include "engine/asset_database.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
+#include "engine/wall_clock.h"
+
+namespace ev {
+
+class GameApp {
+ public:
+  explicit GameApp(AppOptions options);
+  ~GameApp();
+
+  // Sets up services and builds the scene. Never fails hard: missing content or an
+  // unusable data folder only warn.
+  void Init();
+  void Frame(double realDeltaTime);
+  // Tells the scene the app quits and runs a save pass. Returns false if the pass failed.
+  bool Quit();
+
+  Scene& GetScene() { return *scene; }
+  AssetDatabase& Assets() { return assets; }
+  PreferenceStore& Prefs() { return *prefs; }
+  SimulatedWallClock* SimClock() { return simClock.get(); }
+  const AppOptions& Options() const { return options; }
+  std::filesystem::path DataFolder() const { return dataFolder; }
+
+ private:
+  AppOptions options;
+  AssetDatabase assets;
+  std::unique_ptr<PreferenceStore> prefs;
+  std::unique_ptr<SimulatedWallClock> simClock;
+  std::unique_ptr<Scene> scene;
+  std::filesystem::path dataFolder;
+  bool quit = false;
+};
+
+}  // namespace ev

@@ -1,0 +1,53 @@
+#include "app/headless_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "app/game_app.h"
+#include "app/headless_hooks.h"
+#include "app/script_player.h"
+#include "core/save_manager.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace ev {
+
+int RunHeadless(const AppOptions& options) {
+  if (options.quiet) Log::SetConsoleLevel(1);
+  GameApp app(options);
+  app.Init();
+  ScriptPlayer script;
+  if (options.script) script.LoadFile(*options.script);
+
+  // Frames are 1/60 of a game second; the wall clock moves by the matching real time.
+  constexpr double kFrame = 1.0 / 60.0;
+  const double limit = options.waves > 0 ? 24.0 * 3600.0 : options.gameSeconds;
+  const auto wallStart = std::chrono::steady_clock::now();
+  long frames = 0;
+  double simulatedReal = 0;
+  ScriptContext ctx{app.GetScene(), app.SimClock()};
+  while (Time::time < limit) {
+    script.BeginFrame(Time::time, ctx);
+    if (script.QuitRequested()) break;
+    const double scale = Time::timeScale;
+    const double realDt = scale > 1e-6 ? kFrame / scale : kFrame;
+    app.Frame(realDt);
+    simulatedReal += realDt;
+    ++frames;
+    if (HeadlessHooks::ShouldStop(app.GetScene(), options)) break;
+  }
+  const bool saved = app.Quit();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  if (options.report) {
+    std::ofstream out(*options.report);
+    if (!out) Log::Warning("Report file " + options.report->string() + " cannot be written");
+    else out << HeadlessHooks::BuildReport(app.GetScene()).dump(2) << "\n";
+  }
+  std::printf("headless: %ld frames, %.1f game s, %.1f real s simulated in %.2f wall s (%.0fx), save %s\n", frames,
+              Time::time, simulatedReal, wall, wall > 0 ? Time::time / wall : 0.0, saved ? "ok" : "FAILED");
+  return saved ? 0 : 1;
+}
+
+}  // namespace ev

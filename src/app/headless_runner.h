@@ -1,0 +1,7 @@
+#pragma once
+#include "app/app_options.h"
+
+namespace ev {
+// Plays the game without a window as fast as the machine allows; returns the exit code.
+int RunHeadless(const AppOptions& options);
+}  // namespace ev

@@ -1,0 +1,43 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/app_options.h"
+#include "app/headless_runner.h"
+#include "app/window_runner.h"
+
+int main(int argc, char** argv) {
+  ev::AppOptions o;
+  CLI::App cli{"Embervault: heroes climb, zombies fall, the economy grows."};
+  std::string dataDir, report, script, screenshot, content;
+  cli.add_flag("--headless", o.headless, "Run without a window, as fast as the machine allows");
+  cli.add_option("--game-seconds", o.gameSeconds, "Headless: game seconds to play")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seed", o.seed, "Random seed (same seed and input give the same run)");
+  cli.add_option("--data-dir", dataDir, "Folder of the player's data (preference store)");
+  cli.add_option("--content", content, "Folder of the game's content (data/)");
+  cli.add_option("--report", report, "Headless: write the final state as JSON to this file");
+  cli.add_option("--script", script, "Timed player input (JSON list)");
+  cli.add_option("--screenshot", screenshot, "Window: write a PNG after --frames frames and exit");
+  cli.add_option("--frames", o.frames, "Window: frames to render before the screenshot")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--idle", o.idle, "Start in idle mode");
+  cli.add_option("--waves", o.waves, "Headless: stop after this many wave results")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--arena", o.arena, "Headless: an arena fight between placed units");
+  cli.add_option("--unit", o.arenaUnits, "Arena: PREFAB:FACTION[:COUNT], repeatable");
+  cli.add_flag("--quiet", o.quiet, "Headless: print warnings and the summary only");
+  cli.add_option("--width", o.width, "Window width")->check(CLI::PositiveNumber);
+  cli.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);
+  cli.add_flag("--memory-store", o.memoryStore, "Keep settings and progress in memory only");
+  CLI11_PARSE(cli, argc, argv);
+  if (!dataDir.empty()) o.dataDir = dataDir;
+  if (!report.empty()) o.report = report;
+  if (!script.empty()) o.script = script;
+  if (!screenshot.empty()) o.screenshot = screenshot;
+  if (!content.empty()) o.contentDir = content;
+
+  if (o.headless || o.arena) return ev::RunHeadless(o);
+#ifdef EMBERVAULT_HAS_WINDOW
+  return ev::RunWindow(o);
+#else
+  std::fprintf(stderr, "This build has no window; run with --headless\n");
+  return 2;
+#endif
+}

@@ -1,0 +1,32 @@
+// Timed player input from a JSON list, e.g.
+//   [{"at": 2.5, "tap": [0.5, 0.7]}, {"at": 10, "advance_clock": 3600}, {"at": 20, "quit": true}]
+// "at" is in game seconds since the start. Taps are fractions of the screen. The window
+// and the headless runner both drive it, once per frame before the scene ticks.
+#pragma once
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "app/headless_hooks.h"
+
+namespace ev {
+
+class ScriptPlayer {
+ public:
+  // A missing or broken file warns and gives an empty script.
+  bool LoadFile(const std::filesystem::path& file);
+  void LoadJson(const nlohmann::json& list);
+  // Feeds this frame's input and runs the commands that are due at gameTime.
+  void BeginFrame(double gameTime, ScriptContext& ctx);
+  bool QuitRequested() const { return quit; }
+  bool Finished() const { return next >= entries.size() && holdUntil < 0; }
+
+ private:
+  std::vector<nlohmann::json> entries;
+  size_t next = 0;
+  bool releasePending = false;
+  double holdUntil = -1;
+  bool quit = false;
+};
+
+}  // namespace ev

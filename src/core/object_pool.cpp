@@ -1,0 +1,63 @@
+#include "core/object_pool.h"
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefab.h"
+#include "engine/scene.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(PoolableObject, "PoolableObject");
+
+void PoolableObject::Disable() {
+  isAvailable = true;
+  GetNode().SetActive(false);
+}
+
+IPoolable* ObjectPool::PoolablePart(Node* n) {
+  for (auto& c : n->Components())
+    if (auto* p = dynamic_cast<IPoolable*>(c.get())) return p;
+  return nullptr;
+}
+
+bool ObjectPool::IsPoolableTemplate(const Prefab* templ) {
+  auto it = poolableCache.find(templ);
+  if (it != poolableCache.end()) return it->second;
+  bool poolable = false;
+  if (auto comps = templ->root.find("components"); comps != templ->root.end() && comps->is_array())
+    for (auto& c : *comps) {
+      auto probe = ComponentRegistry::Create(c.is_object() ? c.value("type", "") : "");
+      if (probe && dynamic_cast<IPoolable*>(probe.get())) poolable = true;
+    }
+  poolableCache[templ] = poolable;
+  return poolable;
+}
+
+Node* ObjectPool::GetObject(const Prefab* templ, const std::string& customString) {
+  if (!templ) {
+    Log::Error("Object null is not a poolable object!");
+    return nullptr;
+  }
+  if (!IsPoolableTemplate(templ)) {
+    Log::Error("Object " + templ->name + " is not a poolable object!");
+    return nullptr;
+  }
+  const std::string key = customString.empty() ? templ->name : customString;
+  auto& list = pools[key];
+  for (auto& ref : list) {
+    Node* n = ref.Get();
+    if (!n) continue;  // destroyed by someone else: it cannot come back
+    IPoolable* p = PoolablePart(n);
+    if (p && p->IsAvailable()) {
+      n->SetActive(true);
+      p->Enable();
+      return n;
+    }
+  }
+  Node* made = GetScene().Instantiate(*templ);
+  list.push_back(made);
+  if (IPoolable* p = PoolablePart(made)) p->Enable();
+  return made;
+}
+
+}  // namespace ev

@@ -1,0 +1,200 @@
+#include "economy/stat.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/asset_database.h"
+
+namespace ev {
+
+EV_REGISTER_ASSET(StatType, "StatType");
+EV_REGISTER_ASSET(ConditionalStatType, "ConditionalStatType");
+
+void StatType::Load(const json& f, AssetDatabase&) {
+  Name = JsonGet<std::string>(f, "Name", name);
+  Description = JsonGet<std::string>(f, "Description", "");
+  Icon = JsonGet<std::string>(f, "Icon", "");
+}
+
+Stat::Stat(const Stat& o)
+    : Type(o.Type),
+      ValueType(o.ValueType),
+      Value(o.Value),
+      MinValue(o.MinValue),
+      MaxValue(o.MaxValue),
+      LevelMod(o.LevelMod),
+      Info(o.Info),
+      PrefixLevel(0),
+      level(o.level < 0 ? 0 : o.level) {}
+
+Stat& Stat::operator=(const Stat& o) {
+  if (this != &o) {
+    Type = o.Type;
+    ValueType = o.ValueType;
+    Value = o.Value;
+    MinValue = o.MinValue;
+    MaxValue = o.MaxValue;
+    LevelMod = o.LevelMod;
+    Info = o.Info;
+    PrefixLevel = o.PrefixLevel;
+    level = o.level;
+  }
+  return *this;
+}
+
+Stat::Stat(StatType* type, float min, float max, ValueTypes valueType, std::string info)
+    : Type(type), ValueType(valueType), Value(min), MinValue(min), MaxValue(max), Info(std::move(info)) {}
+
+namespace {
+// General numeric form without thousands separators: shortest text that reads back as the float.
+std::string General(float v) {
+  std::ostringstream os;
+  os.precision(7);
+  os << v;
+  return os.str();
+}
+}  // namespace
+
+std::string Stat::FormatStatValue(const Stat& stat) {
+  switch (stat.ValueType) {
+    case ValueTypes::FIXED:
+    case ValueTypes::ADDITIONAL: return "+" + General(stat.Value);
+    case ValueTypes::PERCENTAGE: return "+" + General(stat.Value * 100.0f) + "% ";
+    case ValueTypes::PERC_MULTI:
+    case ValueTypes::PERC_SET: return "x" + General(stat.Value);
+  }
+  return "";
+}
+
+Stat Stat::FromJson(const json& j, AssetDatabase* db, const std::string& owner) {
+  Stat s;
+  if (!j.is_object()) return s;
+  std::string typeName = JsonGet<std::string>(j, "Type", "");
+  if (!typeName.empty()) {
+    if (db) s.Type = db->RefByName<StatType>(typeName, owner);
+  }
+  int vt = JsonGet<int>(j, "ValueType", 0);
+  if (j.contains("ValueType") && j["ValueType"].is_string()) {
+    static const char* names[] = {"FIXED", "PERCENTAGE", "ADDITIONAL", "PERC_MULTI", "PERC_SET"};
+    std::string n = j["ValueType"].get<std::string>();
+    vt = -1;
+    for (int i = 0; i < 5; ++i)
+      if (n == names[i]) vt = i;
+  }
+  s.ValueType = static_cast<ValueTypes>(vt);
+  s.Value = JsonGet<float>(j, "Value", 0.0f);
+  s.MinValue = JsonGet<float>(j, "MinValue", 0.0f);
+  s.MaxValue = JsonGet<float>(j, "MaxValue", 0.0f);
+  s.LevelMod = 1.0f;  // never taken from data
+  s.Info = JsonGet<std::string>(j, "Info", "");
+  s.PrefixLevel = JsonGet<int>(j, "PrefixLevel", 0);
+  s.level = JsonGet<int>(j, "level", 1);
+  return s;
+}
+
+json Stat::ToJson() const {
+  return {{"Type", Type ? Type->name : std::string()},
+          {"ValueType", static_cast<int>(ValueType)},
+          {"Value", Value},
+          {"MinValue", MinValue},
+          {"MaxValue", MaxValue},
+          {"LevelMod", LevelMod},
+          {"Info", Info},
+          {"PrefixLevel", PrefixLevel},
+          {"level", level}};
+}
+
+BaseStats::BaseStats(const BaseStats& o) : Stats(o.Stats) {}  // Stat's copy clamps level
+BaseStats& BaseStats::operator=(const BaseStats& o) {
+  if (this != &o) {
+    Stats.clear();
+    for (auto& s : o.Stats) Stats.push_back(Stat(s));
+  }
+  return *this;
+}
+
+float BaseStats::GetStat(const StatType* type, const std::vector<const StatList*>& bonusStatList) const {
+  float S = 0.0f;
+  float M = 1.0f;
+  const bool special = type && type->name == "ST_Rocketshark_Event_Gain";
+  if (!special) {
+    for (const Stat& s : Stats)
+      if (s.Type == type) S += s.Value * (1.0f + s.LevelMod * static_cast<float>(s.Level() - 1));
+  } else {
+    std::vector<const Stat*> own;
+    for (const Stat& s : Stats)
+      if (s.Type == type) own.push_back(&s);
+    std::stable_sort(own.begin(), own.end(), [](const Stat* a, const Stat* b) { return a->ValueType < b->ValueType; });
+    for (const Stat* s : own) {
+      const float lv = static_cast<float>(s->Level());
+      switch (s->ValueType) {
+        case Stat::ValueTypes::FIXED: S += s->Value * (1.0f + s->LevelMod * (lv - 1.0f)); break;
+        case Stat::ValueTypes::PERCENTAGE: M += s->Value * lv; break;
+        case Stat::ValueTypes::PERC_MULTI: M *= s->Value * lv; break;
+        default: break;
+      }
+    }
+  }
+  std::vector<const Stat*> sorted;
+  for (const StatList* list : bonusStatList) {
+    if (!list || list->empty()) continue;
+    sorted.clear();
+    for (const Stat& s : *list)
+      if (s.Type == type) sorted.push_back(&s);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Stat* a, const Stat* b) { return a->ValueType < b->ValueType; });
+    for (const Stat* s : sorted) {
+      const float v = s->Value * static_cast<float>(s->Level());
+      switch (s->ValueType) {
+        case Stat::ValueTypes::FIXED:
+        case Stat::ValueTypes::ADDITIONAL: S += v; break;
+        case Stat::ValueTypes::PERCENTAGE: M += v; break;
+        case Stat::ValueTypes::PERC_MULTI: M *= v; break;
+        case Stat::ValueTypes::PERC_SET: M = v; break;
+        default: break;
+      }
+    }
+  }
+  return M * S;
+}
+
+void BaseStats::AddStat(StatType* type, Stat::ValueTypes valueType, float val, const std::string& info, int lvl,
+                        float levelMod) {
+  for (Stat& s : Stats) {
+    if (s.Type == type && s.Info == info) {
+      s.level = lvl == -1 ? s.Level() + 1 : lvl;
+      return;
+    }
+  }
+  Stat s;
+  s.Type = type;
+  s.ValueType = valueType;
+  s.Value = val;
+  s.Info = info;
+  s.level = lvl == -1 ? 1 : lvl;
+  s.MinValue = 1;
+  s.MaxValue = 1;
+  s.LevelMod = levelMod;
+  Stats.push_back(s);
+}
+
+void BaseStats::RemoveStat(const std::string& info) {
+  Stats.erase(std::remove_if(Stats.begin(), Stats.end(), [&](const Stat& s) { return s.Info == info; }), Stats.end());
+}
+
+BaseStats BaseStats::FromJson(const json& stats, AssetDatabase* db, const std::string& owner) {
+  BaseStats b;
+  const json* list = &stats;
+  if (stats.is_object() && stats.contains("Stats")) list = &stats["Stats"];
+  if (list->is_array())
+    for (auto& e : *list) b.Stats.push_back(Stat::FromJson(e, db, owner));
+  return b;
+}
+
+json BaseStats::ToJson() const {
+  json arr = json::array();
+  for (auto& s : Stats) arr.push_back(s.ToJson());
+  return {{"Stats", arr}};
+}
+
+}  // namespace ev

@@ -1,0 +1,56 @@
+// Pointer (touch or mouse) and key input for the current frame. The window backend or the
+// headless script feeds it; game code reads it. Positions are screen pixels, origin top-left.
+#pragma once
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/math.h"
+
+namespace ev {
+
+struct Input {
+  static inline bool pointerDown = false;  // went down this frame
+  static inline bool pointerHeld = false;  // is down
+  static inline bool pointerUp = false;    // went up this frame
+  static inline Vec2 pointerPosition{};
+  static inline int touchCount = 0;
+  static inline bool isTouch = false;  // the pointer is a finger rather than a mouse
+  static inline std::set<std::string> keysDown;  // went down this frame ("Escape", "Space", ...)
+  static inline int screenWidth = 540;
+  static inline int screenHeight = 960;
+  // Answers whether a screen position is over an interactive interface element.
+  static inline std::function<bool(Vec2)> uiHitTest;
+
+  static bool GetKeyDown(const std::string& key) { return keysDown.count(key) > 0; }
+  static bool IsPointerOverUI() { return uiHitTest && uiHitTest(pointerPosition); }
+  static bool IsOverUI(Vec2 screen) { return uiHitTest && uiHitTest(screen); }
+
+  // Feeding (backends): call BeginFrame before delivering this frame's events.
+  static void BeginFrame() {
+    pointerDown = pointerUp = false;
+    keysDown.clear();
+  }
+  static void PressPointer(Vec2 pos) {
+    pointerPosition = pos;
+    if (!pointerHeld) pointerDown = true;
+    pointerHeld = true;
+    touchCount = 1;
+  }
+  static void MovePointer(Vec2 pos) { pointerPosition = pos; }
+  static void ReleasePointer(Vec2 pos) {
+    pointerPosition = pos;
+    if (pointerHeld) pointerUp = true;
+    pointerHeld = false;
+    touchCount = 0;
+  }
+  static void PressKey(const std::string& key) { keysDown.insert(key); }
+  static void Reset() {
+    BeginFrame();
+    pointerHeld = false;
+    touchCount = 0;
+    pointerPosition = {};
+  }
+};
+
+}  // namespace ev

@@ -1,0 +1,170 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene.h"
+
+namespace ev {
+
+namespace {
+Vec2 Rotate(Vec2 v, float degrees) {
+  float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+Node::Node(Scene& s, std::string n) : name(std::move(n)), scene(s) {}
+Node::~Node() = default;
+
+Vec3 Node::Position() const {
+  if (!parent) return localPosition;
+  Vec3 ps = parent->LossyScale();
+  Vec2 scaled{localPosition.x * ps.x, localPosition.y * ps.y};
+  Vec2 rotated = Rotate(scaled, parent->Rotation());
+  Vec3 pp = parent->Position();
+  return {pp.x + rotated.x, pp.y + rotated.y, pp.z + localPosition.z * ps.z};
+}
+
+void Node::SetPosition(Vec3 world) {
+  if (!parent) {
+    localPosition = world;
+    return;
+  }
+  Vec3 pp = parent->Position();
+  Vec3 ps = parent->LossyScale();
+  Vec2 d = Rotate(Vec2{world.x - pp.x, world.y - pp.y}, -parent->Rotation());
+  localPosition = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0,
+                   ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
+}
+
+float Node::Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
+void Node::SetRotation(float worldDegrees) {
+  localRotation = parent ? worldDegrees - parent->Rotation() : worldDegrees;
+}
+
+Vec3 Node::LossyScale() const {
+  if (!parent) return localScale;
+  Vec3 p = parent->LossyScale();
+  return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
+}
+
+Vec2 Node::Up() const { return Rotate(Vec2{0, 1}, Rotation()); }
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+  if (newParent == parent || newParent == this) return;
+  for (Node* p = newParent; p; p = p->parent)
+    if (p == this) return;  // would make a cycle
+  bool wasActive = ActiveInHierarchy();
+  Vec3 world = Position();
+  float rot = Rotation();
+  if (parent) {
+    auto& sib = parent->children;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent = newParent;
+  if (parent) parent->children.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(world);
+    SetRotation(rot);
+  }
+  RefreshActivation(wasActive);
+}
+
+Node* Node::Find(const std::string& path) const {
+  if (path.empty()) return const_cast<Node*>(this);
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (Node* ch : children) {
+    if (ch->name == head && !ch->destroyed) {
+      if (slash == std::string::npos) return ch;
+      if (Node* r = ch->Find(path.substr(slash + 1))) return r;
+    }
+  }
+  return nullptr;
+}
+
+std::string Node::Path() const { return parent ? parent->Path() + "/" + name : name; }
+
+int Node::SiblingIndex() const {
+  if (!parent) return 0;
+  auto& sib = parent->children;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Node::SetSiblingIndex(int index) {
+  if (!parent) return;
+  auto& sib = parent->children;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+bool Node::ActiveInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent)
+    if (!n->activeSelf) return false;
+  return true;
+}
+
+void Node::SetActive(bool active) {
+  if (activeSelf == active) return;
+  bool was = ActiveInHierarchy();
+  activeSelf = active;
+  RefreshActivation(was);
+}
+
+void Node::RefreshActivation(bool wasActive) {
+  if (scene.building > 0 || destroyed) return;
+  bool now = ActiveInHierarchy();
+  if (wasActive && !now) RunDisable();
+  else if (!wasActive && now) RunEnable();
+}
+
+void Node::RunEnable() {
+  // Index loops: a hook may add components or children.
+  for (size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (c->destroyed) continue;
+    if (!c->awoken) {
+      c->awoken = true;
+      c->Awake();
+    }
+    if (c->enabledSelf && !c->enabledState && ActiveInHierarchy() && !destroyed) {
+      c->enabledState = true;
+      c->OnEnable();
+    }
+  }
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i]->activeSelf && children[i]->ActiveInHierarchy()) children[i]->RunEnable();
+}
+
+void Node::RunDisable() {
+  for (size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    scene.routines.StopAll(c);
+    if (c->enabledState) {
+      c->enabledState = false;
+      c->OnDisable();
+    }
+  }
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i]->activeSelf) children[i]->RunDisable();
+}
+
+void Node::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner = this;
+  components.push_back(std::move(c));
+  scene.Register(raw);
+  if (scene.building > 0 || destroyed) return;
+  if (ActiveInHierarchy()) {
+    raw->awoken = true;
+    raw->Awake();
+    if (raw->enabledSelf && !raw->enabledState && ActiveInHierarchy() && !destroyed) {
+      raw->enabledState = true;
+      raw->OnEnable();
+    }
+  }
+}
+
+}  // namespace ev

@@ -1,0 +1,17 @@
+// The physics server a scene steps at the start of each frame (trigger callbacks
+// are delivered from inside Step). The Box2D world implements it.
+#pragma once
+
+namespace ev {
+
+class Node;
+
+class PhysicsSystem {
+ public:
+  virtual ~PhysicsSystem() = default;
+  virtual void Step(double deltaTime) = 0;
+  // A node is going away: forget its colliders before they are freed.
+  virtual void OnNodeDestroyed(Node* node) {}
+};
+
+}  // namespace ev

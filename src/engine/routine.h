@@ -1,0 +1,94 @@
+// Behaviour over time as C++20 coroutines. A function returning `Routine` may
+//   co_await NextFrame();                 // resume next frame
+//   co_await WaitForSeconds(s);           // game time (follows Time::timeScale)
+//   co_await WaitForSecondsRealtime(s);   // real time
+//   co_await WaitUntil([&]{ return ...; });
+//   co_await OtherRoutine(...);           // runs it now and waits for its end
+// Routines are started on a component (Component::StartRoutine) and run by the scene's
+// RoutineRunner; stopping them, deactivating or destroying their node ends them, and a
+// routine is never resumed after its owner is gone.
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace ev {
+
+struct RoutinePromise;
+using RoutineCoro = std::coroutine_handle<RoutinePromise>;
+
+struct RoutineWait {
+  enum Kind { NONE, NEXT_FRAME, GAME_SECONDS, REAL_SECONDS, UNTIL, CHILD };
+  Kind kind = NONE;
+  double until = 0;
+  std::function<bool()> predicate;
+};
+
+class Routine {
+ public:
+  using promise_type = RoutinePromise;
+
+  Routine() = default;
+  explicit Routine(RoutineCoro h) : coro(h) {}
+  Routine(Routine&& o) noexcept : coro(std::exchange(o.coro, {})) {}
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine();
+
+  bool Valid() const { return static_cast<bool>(coro); }
+  RoutineCoro Release() { return std::exchange(coro, {}); }
+
+  // Awaiting a routine runs it at once; the awaiting routine continues when it ends.
+  bool await_ready() const noexcept;
+  std::coroutine_handle<> await_suspend(RoutineCoro parent) noexcept;
+  void await_resume();
+
+ private:
+  RoutineCoro coro;
+};
+
+struct RoutinePromise {
+  RoutineWait wait;
+  RoutineCoro parent;  // the routine awaiting this one
+  RoutineCoro child;   // the routine this one awaits
+  std::exception_ptr exception;
+
+  Routine get_return_object() { return Routine(RoutineCoro::from_promise(*this)); }
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    std::coroutine_handle<> await_suspend(RoutineCoro self) noexcept;
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void return_void() {}
+  void unhandled_exception() { exception = std::current_exception(); }
+};
+
+namespace detail {
+struct WaitAwaiter {
+  RoutineWait wait;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(RoutineCoro h) noexcept { h.promise().wait = std::move(wait); }
+  void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+detail::WaitAwaiter NextFrame();
+detail::WaitAwaiter WaitForSeconds(double seconds);
+detail::WaitAwaiter WaitForSecondsRealtime(double seconds);
+detail::WaitAwaiter WaitUntil(std::function<bool()> predicate);
+
+class Component;
+
+// A handle to a started routine; stays safe to use after the routine ended.
+struct RoutineHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const RoutineHandle&) const = default;
+};
+
+}  // namespace ev

@@ -1,0 +1,206 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace ev {
+
+namespace {
+Scene* currentScene = nullptr;
+}
+
+Scene::Scene(std::string n) : name(std::move(n)) {
+  previous = currentScene;
+  if (!previous) Time::Reset();
+  currentScene = this;
+}
+
+Scene::~Scene() {
+  // Routines go first so no frame outlives the components it may point at.
+  for (auto* c : all) routines.StopAll(c);
+  routines.StopAll(nullptr);
+  for (auto* c : all) {
+    if (c->destroyed) continue;
+    if (c->enabledState) {
+      c->enabledState = false;
+      c->OnDisable();
+    }
+  }
+  for (auto* c : all) {
+    if (c->awoken && !c->destroyed) {
+      c->destroyed = true;
+      c->OnDestroy();
+    }
+  }
+  physics.reset();
+  nodes.clear();
+  if (currentScene == this) currentScene = previous;
+}
+
+Scene* Scene::Current() { return currentScene; }
+
+Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
+  nodes.push_back(std::make_unique<Node>(*this, nodeName));
+  Node* n = nodes.back().get();
+  if (parent) {
+    n->parent = parent;
+    parent->children.push_back(n);
+  }
+  return n;
+}
+
+void Scene::EndBuild(Node* root) {
+  --building;
+  if (building == 0 && root && root->ActiveInHierarchy()) root->RunEnable();
+}
+
+void Scene::Destroy(Node* node) {
+  if (!node || node->destroyed) return;
+  bool wasActive = node->ActiveInHierarchy();
+  std::vector<Node*> stack{node};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    n->destroyed = true;
+    for (auto& c : n->components) routines.StopAll(c.get());
+    for (Node* ch : n->children) stack.push_back(ch);
+  }
+  (void)wasActive;
+  pendingNodes.push_back(node);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || component->destroyed) return;
+  routines.StopAll(component);
+  pendingComponents.push_back(component);
+  component->destroyed = true;
+}
+
+std::vector<Node*> Scene::Roots() const {
+  std::vector<Node*> out;
+  for (auto& n : nodes)
+    if (!n->parent && !n->destroyed) out.push_back(n.get());
+  return out;
+}
+
+Node* Scene::Find(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (auto& n : nodes) {
+    if (n->parent || n->destroyed || n->name != head) continue;
+    if (slash == std::string::npos) return n.get();
+    if (Node* r = n->Find(path.substr(slash + 1))) return r;
+  }
+  return nullptr;
+}
+
+void Scene::RunPendingStarts() {
+  const size_t n = all.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = all[i];
+    if (!c->started && c->awoken && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) {
+      c->started = true;
+      c->Start();
+    }
+  }
+}
+
+void Scene::Tick(double realDeltaTime) {
+  Time::Advance(realDeltaTime);
+  if (physics) physics->Step(Time::deltaTime);
+  RunPendingStarts();
+  {
+    const size_t n = all.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = all[i];
+      if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->Update();
+    }
+  }
+  routines.Step();
+  {
+    const size_t n = all.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = all[i];
+      if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+  }
+  FlushDestroyed();
+}
+
+void Scene::FlushDestroyed() {
+  if (flushing) return;
+  flushing = true;
+  // OnDestroy hooks may destroy more; loop until nothing is pending.
+  while (!pendingNodes.empty() || !pendingComponents.empty()) {
+    auto comps = std::move(pendingComponents);
+    pendingComponents.clear();
+    for (Component* c : comps) {
+      if (c->enabledState) {
+        c->enabledState = false;
+        c->OnDisable();
+      }
+      if (c->awoken) c->OnDestroy();
+    }
+    for (Component* c : comps) {
+      all.erase(std::remove(all.begin(), all.end(), c), all.end());
+      auto& list = c->owner->components;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+    }
+
+    auto roots = std::move(pendingNodes);
+    pendingNodes.clear();
+    std::vector<Node*> doomed;
+    for (Node* r : roots) {
+      std::vector<Node*> stack{r};
+      while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        doomed.push_back(n);
+        for (Node* ch : n->children) stack.push_back(ch);
+      }
+    }
+    for (Node* n : doomed)
+      for (auto& c : n->components) {
+        if (c->destroyed) continue;
+        if (c->enabledState) {
+          c->enabledState = false;
+          c->OnDisable();
+        }
+      }
+    for (Node* n : doomed)
+      for (auto& c : n->components) {
+        if (c->destroyed) continue;
+        c->destroyed = true;
+        if (c->awoken) c->OnDestroy();
+      }
+    for (Node* r : roots)
+      if (r->parent && !r->parent->destroyed) {
+        auto& sib = r->parent->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
+      }
+    for (Node* n : doomed) {
+      if (physics) physics->OnNodeDestroyed(n);
+      for (auto& c : n->components) routines.StopAll(c.get());
+    }
+    all.erase(std::remove_if(all.begin(), all.end(), [](Component* c) { return c->owner->destroyed; }), all.end());
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<Node>& n) { return n->destroyed; }),
+                nodes.end());
+  }
+  flushing = false;
+}
+
+void Scene::SendApplicationPause(bool paused) {
+  const size_t n = all.size();
+  for (size_t i = 0; i < n; ++i)
+    if (!all[i]->destroyed && all[i]->awoken) all[i]->OnApplicationPause(paused);
+}
+
+void Scene::SendApplicationQuit() {
+  const size_t n = all.size();
+  for (size_t i = 0; i < n; ++i)
+    if (!all[i]->destroyed && all[i]->awoken) all[i]->OnApplicationQuit();
+}
+
+}  // namespace ev

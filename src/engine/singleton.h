@@ -1,0 +1,41 @@
+// Base of scene managers with one live instance, reached through T::Ins().
+// The instance is looked up among the scene's objects on first use (under a lock)
+// and kept; a manager may also set itself when it is created.
+#pragma once
+#include <atomic>
+#include <mutex>
+
+#include "engine/component.h"
+#include "engine/scene.h"
+
+namespace ev {
+
+template <class T>
+class Singleton : public Component {
+ public:
+  static T* Ins() {
+    T* p = instance.load(std::memory_order_acquire);
+    if (p) return p;
+    std::lock_guard<std::mutex> lock(mutex);
+    p = instance.load(std::memory_order_relaxed);
+    if (!p) {
+      if (Scene* s = Scene::Current()) p = s->template FindObjectOfType<T>(true);
+      instance.store(p, std::memory_order_release);
+    }
+    return p;
+  }
+  static void SetIns(T* p) { instance.store(p, std::memory_order_release); }
+
+ protected:
+  Singleton() = default;
+  ~Singleton() override {
+    T* self = static_cast<T*>(this);
+    instance.compare_exchange_strong(self, nullptr);
+  }
+
+ private:
+  static inline std::atomic<T*> instance{nullptr};
+  static inline std::mutex mutex;
+};
+
+}  // namespace ev

@@ -1,0 +1,51 @@
+// The UTC wall clock behind timers, buffs, offline gains and cooldowns.
+// The window uses the real clock; headless runs and tests use a simulated one.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ev {
+
+using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// Dates are stored as text: "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string FormatUtc(UtcTime t);
+// Accepts the stored form (fraction and trailing Z optional, a space instead of T allowed).
+std::optional<UtcTime> ParseUtc(const std::string& text);
+inline double SecondsBetween(UtcTime from, UtcTime to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+inline UtcTime AddSeconds(UtcTime t, double s) {
+  return t + std::chrono::milliseconds(static_cast<int64_t>(s * 1000.0));
+}
+
+class WallClock {
+ public:
+  virtual ~WallClock() = default;
+  virtual UtcTime UtcNow() const = 0;
+
+  // The clock the game reads. Never null: defaults to the real clock.
+  static WallClock& Current();
+  static void SetCurrent(WallClock* clock);  // nullptr restores the real clock
+};
+
+class RealWallClock : public WallClock {
+ public:
+  UtcTime UtcNow() const override;
+};
+
+class SimulatedWallClock : public WallClock {
+ public:
+  explicit SimulatedWallClock(UtcTime start = DefaultStart()) : now(start) {}
+  UtcTime UtcNow() const override { return now; }
+  void Set(UtcTime t) { now = t; }
+  void Advance(double seconds) { now = AddSeconds(now, seconds); }
+  static UtcTime DefaultStart();  // 2026-01-01T00:00:00Z
+
+ private:
+  UtcTime now;
+};
+
+}  // namespace ev
