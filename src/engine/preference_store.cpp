@@ -127,13 +127,16 @@ bool SqlitePreferenceStore::Open() {
     }
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+      auto* k = sqlite3_column_text(st.s, 0);
+      std::string key(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(st.s, 0)));
       int kind = sqlite3_column_int(st.s, 1);
       if (kind == 0) loaded[key] = sqlite3_column_int(st.s, 2);
       else if (kind == 1) loaded[key] = static_cast<float>(sqlite3_column_double(st.s, 2));
       else {
+        // Scrambled records may hold NUL characters: read by byte length, never as a C string.
         auto* t = sqlite3_column_text(st.s, 2);
-        loaded[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
+        int bytes = sqlite3_column_bytes(st.s, 2);
+        loaded[key] = t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(bytes)) : std::string();
       }
     }
     if (rc != SQLITE_DONE) {
