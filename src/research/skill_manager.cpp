@@ -1,0 +1,326 @@
+#include "research/skill_manager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/helper.h"
+#include "core/statistic_manager.h"
+#include "economy/resource_manager.h"
+#include "engine/log.h"
+#include "research/progress_reset.h"
+#include "research/skill_object.h"
+#include "research/skill_type.h"
+
+namespace ev {
+
+EV_REGISTER_ASSET(SkillManagerSettings, "SkillManagerSettings");
+
+namespace {
+SkillManager::TemporaryBuffSource& BuffSource() {
+  static SkillManager::TemporaryBuffSource s;
+  return s;
+}
+IProgressReset* progressReset = nullptr;
+using Stats = StatisticManager::StatisticTypes;
+}  // namespace
+
+IProgressReset* ProgressReset::Current() { return progressReset; }
+void ProgressReset::Set(IProgressReset* target) { progressReset = target; }
+
+void SkillManagerSettings::Load(const json& f, AssetDatabase& db) {
+  StarterStats = BaseStats{};
+  if (auto it = f.find("StarterStats"); it != f.end()) {
+    BaseStats authored = BaseStats::FromJson(*it, &db, name);
+    for (const Stat& s : authored.Stats) {
+      if (!s.Type) {
+        Log::Warning("Skipping a starter stat of " + name + ": its stat type is missing");
+        continue;
+      }
+      StarterStats.Stats.push_back(s);
+    }
+  }
+  SKT_Strength = db.Ref<SkillType>(f, "SKT_Strength", name);
+  SKT_Mining = db.Ref<SkillType>(f, "SKT_Mining", name);
+  SKT_Crafting = db.Ref<SkillType>(f, "SKT_Crafting", name);
+  SFX_UpgradeBought = JsonGet<std::string>(f, "SFX_UpgradeBought", "");
+  RT_WaveHighestPerPrestige = db.Ref<ResourceType>(f, "RT_WaveHighestPerPrestige", name);
+  RT_EventParticipations = db.Ref<ResourceType>(f, "RT_EventParticipations", name);
+}
+
+Event<SkillObject*>& SkillManager::OnSkillChanged() {
+  static Event<SkillObject*> e;
+  return e;
+}
+Event<>& SkillManager::OnResearchedSkill() {
+  static Event<> e;
+  return e;
+}
+Event<SkillType*>& SkillManager::OnPrestiged() {
+  static Event<SkillType*> e;
+  return e;
+}
+
+void SkillManager::SetTemporaryBuffSource(TemporaryBuffSource source) { BuffSource() = std::move(source); }
+
+SkillManager::SkillManager(const SkillManagerSettings* s, std::vector<SkillObject*> nodes) {
+  if (s) {
+    StarterStats = s->StarterStats;
+    SKT_Strength = s->SKT_Strength;
+    SKT_Mining = s->SKT_Mining;
+    SKT_Crafting = s->SKT_Crafting;
+    SFX_UpgradeBought = s->SFX_UpgradeBought;
+    RT_WaveHighestPerPrestige = s->RT_WaveHighestPerPrestige;
+    RT_EventParticipations = s->RT_EventParticipations;
+  }
+  SetSkillObjects(std::move(nodes));
+}
+
+void SkillManager::SetSkillObjects(std::vector<SkillObject*> nodes) {
+  allSkillObjects.clear();
+  std::set<std::string> ids;
+  for (SkillObject* n : nodes) {
+    if (!n) continue;
+    if (!ids.insert(n->ID).second) {
+      Log::Warning("Duplicate research node id " + n->ID + " in " + n->name + "; the first one is used");
+      continue;
+    }
+    allSkillObjects.push_back(n);
+  }
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void SkillManager::Awake() {
+  SetIns(this);
+  RegisterSaveable();
+  PlayerStatSource::Set(this);
+  playerStats = StarterStats;
+  Load();
+}
+
+void SkillManager::Start() { EnsureBuilt(); }
+
+void SkillManager::OnDestroy() {
+  maxLevelWatch.clear();
+  SaveManager::UnregisterSaveable(this);
+  if (PlayerStatSource::Current() == this) PlayerStatSource::Set(nullptr);
+  if (Ins() == this) SetIns(nullptr);
+}
+
+void SkillManager::RegisterSaveable() { SaveManager::RegisterSaveable(this, kSaveableId); }
+
+void SkillManager::Load() {
+  temporaryResearch.Wrapper.clear();
+  unreadableEntries.clear();
+  auto record = SaveManager::LoadOrDefault<json>(kSaveKey);
+  if (!record) return;
+  const json* list = nullptr;
+  if (record->is_object() && record->contains("Wrapper")) list = &(*record)["Wrapper"];
+  if (!list || !list->is_array()) {
+    Log::Warning("Stored research record has no list of bought research; starting without research, record kept");
+    unreadableEntries.push_back(*record);
+    return;
+  }
+  for (const json& e : *list) {
+    auto id = e.is_object() ? e.find("ID") : e.end();
+    if (!e.is_object() || id == e.end() || !id->is_string()) {
+      Log::Warning("Stored research entry is unreadable; kept as it is");
+      unreadableEntries.push_back(e);
+      continue;
+    }
+    SkillSaveWrapper w;
+    w.ID = id->get<std::string>();
+    w.State = e.value("State", std::string("UNLOCKED"));
+    auto lv = e.find("Level");
+    w.Level = lv != e.end() && lv->is_number() ? Helper::RoundToInt(lv->get<double>()) : 0;
+    temporaryResearch.Wrapper.push_back(w);
+  }
+}
+
+void to_json(nlohmann::json& j, const SkillSaveWrapper& w) {
+  j = {{"ID", w.ID}, {"State", w.State}, {"Level", w.Level}};
+}
+
+void SkillManager::Save() {
+  json list = json::array();
+  for (const SkillSaveWrapper& w : temporaryResearch.Wrapper) list.push_back(w);
+  for (const json& e : unreadableEntries) list.push_back(e);
+  SaveManager::Save(kSaveKey, json{{"Wrapper", list}});
+}
+
+void SkillManager::EnsureBuilt() {
+  if (!built) RebuildPlayerStats();
+}
+
+void SkillManager::RebuildPlayerStats() {
+  built = true;  // set first: stat listeners raised below may read stats again
+  maxLevelWatch.clear();
+  playerStats = StarterStats;
+  for (SkillObject* node : allSkillObjects) {
+    node->Level = 0;
+    node->ScaledMaxLevel = node->ComputeScaledMaxLevel();
+    SkillType* track = node->Type;
+    if (node->GrowsMaxLevel() && track && track->RT_Level && track->RT_PrestigeLevel) {
+      auto recompute = [node](ResourceType*) { node->ScaledMaxLevel = node->ComputeScaledMaxLevel(); };
+      maxLevelWatch.emplace_back(track->RT_Level->OnResourceUpdated, recompute);
+      maxLevelWatch.emplace_back(track->RT_PrestigeLevel->OnResourceUpdated, recompute);
+    }
+    const SkillSaveWrapper* saved = FindEntry(node->ID);
+    if (!saved || saved->Level <= 0) continue;
+    node->Level = std::clamp(saved->Level, 0, std::max(0, node->ScaledMaxLevel));
+    for (const Stat& s : node->Stats) {
+      playerStats.AddStat(s.Type, s.ValueType, s.Value, node->name, node->Level, s.LevelMod);
+      s.Type->TriggerUpdate();
+    }
+  }
+}
+
+// ------------------------------------------------------------------ nodes
+
+SkillObject* SkillManager::FindSkill(const std::string& id) const {
+  for (SkillObject* n : allSkillObjects)
+    if (n->ID == id) return n;
+  return nullptr;
+}
+
+std::vector<SkillObject*> SkillManager::SkillsOfType(const SkillType* type) const {
+  std::vector<SkillObject*> out;
+  for (SkillObject* n : allSkillObjects)
+    if (n->Type == type) out.push_back(n);
+  return out;
+}
+
+SkillObject* SkillManager::PreviousSkillObject(const SkillObject* node) const {
+  if (!node || !node->Type) return nullptr;
+  SkillObject* prev = nullptr;
+  for (SkillObject* n : allSkillObjects) {
+    if (n == node) return prev;
+    if (n->Type == node->Type) prev = n;
+  }
+  return nullptr;
+}
+
+SkillObject* SkillManager::NextSkillObject(const SkillObject* node) const {
+  if (!node || !node->Type) return nullptr;
+  bool seen = false;
+  for (SkillObject* n : allSkillObjects) {
+    if (seen && n->Type == node->Type) return n;
+    if (n == node) seen = true;
+  }
+  return nullptr;
+}
+
+SkillSaveWrapper* SkillManager::FindEntry(const std::string& id) {
+  for (SkillSaveWrapper& w : temporaryResearch.Wrapper)
+    if (w.ID == id) return &w;
+  return nullptr;
+}
+
+int SkillManager::SavedLevel(const std::string& id) const {
+  for (const SkillSaveWrapper& w : temporaryResearch.Wrapper)
+    if (w.ID == id) return w.Level;
+  return 0;
+}
+
+bool SkillManager::ResearchSkill(const std::string& id) { return ResearchSkill(FindSkill(id)); }
+
+bool SkillManager::ResearchSkill(SkillObject* node) {
+  EnsureBuilt();
+  if (!node || node->Level >= node->ScaledMaxLevel) return false;
+  node->Level += 1;
+  if (SkillSaveWrapper* e = FindEntry(node->ID)) {
+    e->Level = node->Level;
+    e->State = "UNLOCKED";
+  } else {
+    temporaryResearch.Wrapper.push_back({node->ID, "UNLOCKED", node->Level});
+  }
+  for (const Stat& s : node->Stats) {
+    playerStats.AddStat(s.Type, s.ValueType, s.Value, node->name, -1, s.LevelMod);
+    s.Type->TriggerUpdate();
+    StatisticManager::AddStatistic(Stats::STAT_GAIN, s.Type->name, s.Value);
+  }
+  StatisticManager::AddStatistic(Stats::RESEARCHED, node->ID, 1);
+  OnSkillChanged().Raise(node);
+  OnResearchedSkill().Raise();
+  try {
+    SaveManager::RequestSave();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Saving after research failed: ") + e.what());
+  }
+  return true;
+}
+
+void SkillManager::RemoveSkill(SkillObject* node) {
+  EnsureBuilt();
+  if (!node) return;
+  SkillSaveWrapper* e = FindEntry(node->ID);
+  if (!e || e->Level <= 0) return;
+  playerStats.RemoveStat(node->name);
+  for (const Stat& s : node->Stats) s.Type->TriggerUpdate();
+  node->Level = 0;
+  auto& list = temporaryResearch.Wrapper;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const SkillSaveWrapper& w) { return w.ID == node->ID; }),
+             list.end());
+  OnSkillChanged().Raise(node);
+}
+
+void SkillManager::RemoveSkillOfType(const SkillType* type) {
+  for (SkillObject* n : SkillsOfType(type)) RemoveSkill(n);
+}
+
+void SkillManager::PrestigeSkills(SkillType* type) {
+  if (!type) return;
+  if (type != SKT_Crafting) RemoveSkillOfType(type);
+  StatisticManager::AddStatistic(Stats::PRESTIGED, type->name, 1);
+  if (type != SKT_Strength) return;
+  if (ResourceManager* rm = ResourceManager::Ins()) {
+    rm->SetResource(rm->RT_SoftCurrency, 0, false, true);
+    rm->SetResource(RT_WaveHighestPerPrestige, 0, true, true);
+  }
+  if (IProgressReset* reset = ProgressReset::Current()) {
+    reset->LoadArea(0);
+    reset->SetWave(1, -1);
+  } else {
+    Log::Warning("Strength prestige: no zone and wave reset is registered; the run keeps its zone and wave");
+  }
+  OnPrestiged().Raise(type);
+}
+
+// ------------------------------------------------------------------ stats
+
+const StatList& SkillManager::GetStats() {
+  EnsureBuilt();
+  return playerStats.Stats;
+}
+
+StatList SkillManager::GetStats(const StatType* type) {
+  EnsureBuilt();
+  StatList out;
+  for (const Stat& s : playerStats.Stats)
+    if (s.Type == type) out.push_back(s);
+  return out;
+}
+
+const BaseStats& SkillManager::PlayerStats() {
+  EnsureBuilt();
+  return playerStats;
+}
+
+float SkillManager::GetStat(const StatType* type) { return GetStat(type, nullptr); }
+
+float SkillManager::GetStat(const StatType* type, const StatList* extraStats) {
+  EnsureBuilt();
+  const StatList* buffs = BuffSource() ? BuffSource()() : nullptr;
+  return playerStats.GetStat(type, {buffs, extraStats});
+}
+
+bool SkillManager::IsEXPType(const ResourceType* type) const {
+  if (!type) return false;
+  for (const SkillType* t : {SKT_Strength, SKT_Mining, SKT_Crafting})
+    if (t && t->RT_EXP == type) return true;
+  return false;
+}
+
+void SkillManager::TriggerOnSkillChanged() { OnSkillChanged().Raise(nullptr); }
+
+}  // namespace ev
