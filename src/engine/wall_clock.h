@@ -2,6 +2,7 @@
 // The window uses the real clock; headless runs and tests use a simulated one.
 #pragma once
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ inline double SecondsBetween(UtcTime from, UtcTime to) {
   return std::chrono::duration<double>(to - from).count();
 }
 inline UtcTime AddSeconds(UtcTime t, double s) {
-  return t + std::chrono::milliseconds(static_cast<int64_t>(s * 1000.0));
+  return t + std::chrono::milliseconds(std::llround(s * 1000.0));
 }
 
 class WallClock {
@@ -40,12 +41,22 @@ class SimulatedWallClock : public WallClock {
  public:
   explicit SimulatedWallClock(UtcTime start = DefaultStart()) : now(start) {}
   UtcTime UtcNow() const override { return now; }
-  void Set(UtcTime t) { now = t; }
-  void Advance(double seconds) { now = AddSeconds(now, seconds); }
+  void Set(UtcTime t) {
+    now = t;
+    carryMs = 0;
+  }
+  // Keeps the sub-millisecond rest, so many short frames add up to the right wall time.
+  void Advance(double seconds) {
+    const double totalMs = seconds * 1000.0 + carryMs;
+    const double whole = std::floor(totalMs);
+    carryMs = totalMs - whole;
+    now += std::chrono::milliseconds(static_cast<int64_t>(whole));
+  }
   static UtcTime DefaultStart();  // 2026-01-01T00:00:00Z
 
  private:
   UtcTime now;
+  double carryMs = 0;
 };
 
 }  // namespace ev
