@@ -21,10 +21,14 @@ struct Input {
   static inline int screenHeight = 960;
   // Answers whether a screen position is over an interactive interface element.
   static inline std::function<bool(Vec2)> uiHitTest;
+  // Screen position to world position through the main camera (installed by Camera2D).
+  static inline std::function<Vec2(Vec2)> screenToWorld;
 
   static bool GetKeyDown(const std::string& key) { return keysDown.count(key) > 0; }
   static bool IsPointerOverUI() { return uiHitTest && uiHitTest(pointerPosition); }
   static bool IsOverUI(Vec2 screen) { return uiHitTest && uiHitTest(screen); }
+  static Vec2 ScreenToWorld(Vec2 screen) { return screenToWorld ? screenToWorld(screen) : screen; }
+  static Vec2 PointerWorldPosition() { return ScreenToWorld(pointerPosition); }
 
   // Feeding (backends): call BeginFrame before delivering this frame's events.
   static void BeginFrame() {

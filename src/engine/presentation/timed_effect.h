@@ -1,0 +1,34 @@
+// A simple particle-like effect: a sprite (optionally animated) that lives a number of
+// seconds and then disables itself, which hands it back to its ObjectPool. Each time it is
+// shown again its life starts over, its Animator (if any) replays playState, and its sprite
+// fades out over the last fadeOutSeconds.
+#pragma once
+#include <string>
+
+#include "core/object_pool.h"
+
+namespace ev {
+
+class TimedEffect : public PoolableObject {
+ public:
+  float lifetime = 1.0f;        // seconds
+  float fadeOutSeconds = 0.0f;  // the sprite's alpha falls to 0 over this last stretch
+  std::string playState;        // Animator state to play when shown; empty: none
+  bool useUnscaledTime = false;
+  Vec2 velocity{};              // world units per second
+
+  float Elapsed() const { return elapsed; }
+  // Starts the life again without going through the pool (e.g. a scene-placed effect).
+  void Restart();
+
+  // Fields: "lifetime", "fadeOutSeconds", "playState", "useUnscaledTime", "velocity".
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  float elapsed = 0;
+  float baseAlpha = -1;
+};
+
+}  // namespace ev
