@@ -29,8 +29,9 @@ class Singleton : public Component {
  protected:
   Singleton() = default;
   ~Singleton() override {
-    T* self = static_cast<T*>(this);
-    instance.compare_exchange_strong(self, nullptr);
+    // The derived part is gone here, so compare as the base (a downcast would be undefined).
+    T* p = instance.load(std::memory_order_acquire);
+    if (p && static_cast<Singleton*>(p) == this) instance.compare_exchange_strong(p, nullptr);
   }
 
  private:
