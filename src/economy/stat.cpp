@@ -27,6 +27,8 @@ Stat::Stat(const Stat& o)
       PrefixLevel(0),
       level(o.level < 0 ? 0 : o.level) {}
 
+// Assignment copies like the copying constructor (no PrefixLevel, level at least 0), so a
+// copy is the same however a container happens to make it.
 Stat& Stat::operator=(const Stat& o) {
   if (this != &o) {
     Type = o.Type;
@@ -36,8 +38,8 @@ Stat& Stat::operator=(const Stat& o) {
     MaxValue = o.MaxValue;
     LevelMod = o.LevelMod;
     Info = o.Info;
-    PrefixLevel = o.PrefixLevel;
-    level = o.level;
+    PrefixLevel = 0;
+    level = o.level < 0 ? 0 : o.level;
   }
   return *this;
 }
@@ -88,7 +90,7 @@ Stat Stat::FromJson(const json& j, AssetDatabase* db, const std::string& owner) 
   s.LevelMod = 1.0f;  // never taken from data
   s.Info = JsonGet<std::string>(j, "Info", "");
   s.PrefixLevel = JsonGet<int>(j, "PrefixLevel", 0);
-  s.level = JsonGet<int>(j, "level", 1);
+  s.level = JsonGet<int>(j, "level", JsonGet<int>(j, "Level", 1));
   return s;
 }
 
@@ -113,48 +115,62 @@ BaseStats& BaseStats::operator=(const BaseStats& o) {
   return *this;
 }
 
+namespace {
+using VT = Stat::ValueTypes;
+
+// Applies one bonus list in ascending value-type order without sorting a copy: FIXED and
+// PERCENTAGE in a first pass, then ADDITIONAL, PERC_MULTI and PERC_SET only if present.
+// S and M are separate accumulators, so this is the order a stable sort would give.
+void ApplyBonusList(const StatList& list, const StatType* type, float& S, float& M) {
+  bool additional = false, multi = false, set = false;
+  for (const Stat& s : list) {
+    if (s.Type != type) continue;
+    switch (s.ValueType) {
+      case VT::FIXED: S += s.Value * static_cast<float>(s.Level()); break;
+      case VT::PERCENTAGE: M += s.Value * static_cast<float>(s.Level()); break;
+      case VT::ADDITIONAL: additional = true; break;
+      case VT::PERC_MULTI: multi = true; break;
+      case VT::PERC_SET: set = true; break;
+      default: break;
+    }
+  }
+  if (additional)
+    for (const Stat& s : list)
+      if (s.Type == type && s.ValueType == VT::ADDITIONAL) S += s.Value * static_cast<float>(s.Level());
+  if (multi)
+    for (const Stat& s : list)
+      if (s.Type == type && s.ValueType == VT::PERC_MULTI) M *= s.Value * static_cast<float>(s.Level());
+  if (set)
+    for (const Stat& s : list)
+      if (s.Type == type && s.ValueType == VT::PERC_SET) M = s.Value * static_cast<float>(s.Level());
+}
+
+float OwnContribution(const Stat& s) {
+  return s.Value * (1.0f + s.LevelMod * static_cast<float>(s.Level() - 1));
+}
+}  // namespace
+
 float BaseStats::GetStat(const StatType* type, const std::vector<const StatList*>& bonusStatList) const {
+  // Records whose stat type failed to load read as null; asking for "no type" must not
+  // sum them up.
+  if (!type) return 0.0f;
   float S = 0.0f;
   float M = 1.0f;
-  const bool special = type && type->name == "ST_Rocketshark_Event_Gain";
-  if (!special) {
+  if (type->name != "ST_Rocketshark_Event_Gain") {
     for (const Stat& s : Stats)
-      if (s.Type == type) S += s.Value * (1.0f + s.LevelMod * static_cast<float>(s.Level() - 1));
+      if (s.Type == type) S += OwnContribution(s);
   } else {
-    std::vector<const Stat*> own;
+    // The event gain reads its own list by value type: FIXED flat, PERCENTAGE added to and
+    // PERC_MULTI multiplied into the multiplier; ADDITIONAL and PERC_SET ignored.
     for (const Stat& s : Stats)
-      if (s.Type == type) own.push_back(&s);
-    std::stable_sort(own.begin(), own.end(), [](const Stat* a, const Stat* b) { return a->ValueType < b->ValueType; });
-    for (const Stat* s : own) {
-      const float lv = static_cast<float>(s->Level());
-      switch (s->ValueType) {
-        case Stat::ValueTypes::FIXED: S += s->Value * (1.0f + s->LevelMod * (lv - 1.0f)); break;
-        case Stat::ValueTypes::PERCENTAGE: M += s->Value * lv; break;
-        case Stat::ValueTypes::PERC_MULTI: M *= s->Value * lv; break;
-        default: break;
-      }
-    }
+      if (s.Type == type && s.ValueType == VT::FIXED) S += OwnContribution(s);
+    for (const Stat& s : Stats)
+      if (s.Type == type && s.ValueType == VT::PERCENTAGE) M += s.Value * static_cast<float>(s.Level());
+    for (const Stat& s : Stats)
+      if (s.Type == type && s.ValueType == VT::PERC_MULTI) M *= s.Value * static_cast<float>(s.Level());
   }
-  std::vector<const Stat*> sorted;
-  for (const StatList* list : bonusStatList) {
-    if (!list || list->empty()) continue;
-    sorted.clear();
-    for (const Stat& s : *list)
-      if (s.Type == type) sorted.push_back(&s);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Stat* a, const Stat* b) { return a->ValueType < b->ValueType; });
-    for (const Stat* s : sorted) {
-      const float v = s->Value * static_cast<float>(s->Level());
-      switch (s->ValueType) {
-        case Stat::ValueTypes::FIXED:
-        case Stat::ValueTypes::ADDITIONAL: S += v; break;
-        case Stat::ValueTypes::PERCENTAGE: M += v; break;
-        case Stat::ValueTypes::PERC_MULTI: M *= v; break;
-        case Stat::ValueTypes::PERC_SET: M = v; break;
-        default: break;
-      }
-    }
-  }
+  for (const StatList* list : bonusStatList)
+    if (list && !list->empty()) ApplyBonusList(*list, type, S, M);
   return M * S;
 }
 

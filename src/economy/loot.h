@@ -1,0 +1,101 @@
+// Loot tables: weighted entries that yield a resource amount, a research node or a pick
+// from another pool, and the chest roll over them. Weight -1 marks a guaranteed entry: it
+// is always part of a multi-roll (using up one roll) and never drawn by a single pick.
+#pragma once
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/helper.h"
+#include "economy/resource_data.h"
+
+namespace ev {
+
+class SkillObject;
+class LootPool;
+
+// What an entry yields: nothing, an amount of a resource, or a research node.
+using LootResult = std::variant<std::monostate, ResourceData, SkillObject*>;
+
+class LootEntry : public Asset, public IWeightedItem {
+ public:
+  enum class RarityTypes : int32_t { COMMON = 0, UNCOMMON = 1, RARE = 2, EPIC = 3, LEGENDARY = 4 };
+
+  int32_t Weight = 1;
+  RarityTypes Rarity = RarityTypes::COMMON;
+
+  // A shallow copy that can be held without touching the asset.
+  virtual std::unique_ptr<LootEntry> Clone() const = 0;
+  int GetWeight() const override { return Weight; }
+  virtual bool CanRoll() const { return true; }
+  virtual LootResult GetLoot() const = 0;
+  // Its references resolved; a broken entry is left out of its pool.
+  virtual bool IsValid() const = 0;
+
+  void Load(const json& fields, AssetDatabase& db) override;
+  static RarityTypes ReadRarity(const json& fields, const std::string& owner);
+};
+
+class LootEntryResource : public LootEntry {
+ public:
+  ResourceType* Type = nullptr;
+  int32_t Min = 0, Max = 0;
+  std::unique_ptr<LootEntry> Clone() const override { return std::make_unique<LootEntryResource>(*this); }
+  // Amount uniform in Min..Max, both included.
+  LootResult GetLoot() const override;
+  bool IsValid() const override { return Type != nullptr; }
+  void Load(const json& fields, AssetDatabase& db) override;
+};
+
+class LootEntrySkill : public LootEntry {
+ public:
+  SkillObject* SkillObj = nullptr;
+  std::unique_ptr<LootEntry> Clone() const override { return std::make_unique<LootEntrySkill>(*this); }
+  LootResult GetLoot() const override { return SkillObj; }
+  bool IsValid() const override { return SkillObj != nullptr; }
+  void Load(const json& fields, AssetDatabase& db) override;
+};
+
+// One single weighted pick in the nested pool (its rolls and guaranteed entries unused),
+// then that entry's own loot, to any depth.
+class LootEntryLootPool : public LootEntry {
+ public:
+  LootPool* LootPoolPtr = nullptr;
+  std::unique_ptr<LootEntry> Clone() const override { return std::make_unique<LootEntryLootPool>(*this); }
+  LootResult GetLoot() const override;
+  bool IsValid() const override { return LootPoolPtr != nullptr; }
+  void Load(const json& fields, AssetDatabase& db) override;
+};
+
+class LootPool : public Asset, public IWeightedItem {
+ public:
+  std::string Name;
+  std::string Icon;
+  std::pair<float, float> Rolls{1.0f, 1.0f};
+  std::vector<LootEntry*> Entries;
+  int32_t weight = 1;
+  LootEntry::RarityTypes Rarity = LootEntry::RarityTypes::COMMON;
+
+  int GetWeight() const override { return weight; }
+  // count rolls over the entries that CanRoll (Rolls is not consulted).
+  std::vector<LootEntry*> RollEntries(int count) const;
+
+  // "Entries" holds inline entries ({"kind": "LootEntryResource", ...}) or names of
+  // LootEntry assets.
+  void Load(const json& fields, AssetDatabase& db) override;
+  // Leaves out entries whose references are missing, with a warning.
+  void AfterLoad(AssetDatabase& db) override;
+
+ private:
+  std::vector<std::unique_ptr<LootEntry>> inlineEntries;
+};
+
+struct LootManager {
+  // The chest roll: round(uniform in Rolls) rolls over Entries. Nothing for a missing pool
+  // or one without entries.
+  static std::optional<std::vector<LootEntry*>> RollLoot(const LootPool* lootPool);
+};
+
+}  // namespace ev
