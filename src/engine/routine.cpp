@@ -39,7 +39,9 @@ std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro 
   return std::noop_coroutine();
 }
 
-detail::WaitAwaiter NextFrame() { return {RoutineWait{RoutineWait::NEXT_FRAME, 0, {}}}; }
+detail::WaitAwaiter NextFrame() {
+  return {RoutineWait{RoutineWait::NEXT_FRAME, static_cast<double>(Time::frameCount), {}}};
+}
 detail::WaitAwaiter WaitForSeconds(double seconds) {
   return {RoutineWait{RoutineWait::GAME_SECONDS, Time::time + seconds, {}}};
 }

@@ -22,7 +22,7 @@ using RoutineCoro = std::coroutine_handle<RoutinePromise>;
 struct RoutineWait {
   enum Kind { NONE, NEXT_FRAME, GAME_SECONDS, REAL_SECONDS, UNTIL, CHILD };
   Kind kind = NONE;
-  double until = 0;
+  double until = 0;  // seconds for the timed waits, the frame number for NEXT_FRAME
   std::function<bool()> predicate;
 };
 

@@ -13,12 +13,19 @@ RoutineRunner::~RoutineRunner() {
     if (e->top) e->top.destroy();
 }
 
+namespace {
+// Clocks are sums of frame times, which round: 120 frames of 1/60 s add up to just under 2.
+// Without the tolerance a wait ends one frame late.
+constexpr double kTimeTolerance = 1e-6;
+}  // namespace
+
 bool RoutineRunner::Ready(const RoutineWait& w) {
   switch (w.kind) {
-    case RoutineWait::NONE:
-    case RoutineWait::NEXT_FRAME: return true;
-    case RoutineWait::GAME_SECONDS: return Time::time >= w.until;
-    case RoutineWait::REAL_SECONDS: return Time::realtimeSinceStartup >= w.until;
+    case RoutineWait::NONE: return true;
+    // Never in the frame the wait began, even when the routine was started mid-frame.
+    case RoutineWait::NEXT_FRAME: return static_cast<double>(Time::frameCount) > w.until;
+    case RoutineWait::GAME_SECONDS: return Time::time + kTimeTolerance >= w.until;
+    case RoutineWait::REAL_SECONDS: return Time::realtimeSinceStartup + kTimeTolerance >= w.until;
     case RoutineWait::UNTIL: return !w.predicate || w.predicate();
     case RoutineWait::CHILD: return false;
   }
