@@ -1,0 +1,51 @@
+#include "combat/popoff_text_manager.h"
+
+#include "combat/combat_context.h"
+#include "engine/node.h"
+#include "engine/prefab.h"
+#include "engine/presentation/floating_text.h"
+#include "engine/scene.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(PopoffTextManager, "PopoffTextManager");
+
+void PopoffTextManager::Awake() { ins = this; }
+
+void PopoffTextManager::OnDestroy() {
+  if (ins == this) ins = nullptr;
+  numbers.clear();
+}
+
+size_t PopoffTextManager::ActiveCount() const {
+  size_t n = 0;
+  for (auto* d : numbers)
+    if (!d->IsFree()) ++n;
+  return n;
+}
+
+UIDamageNumber* PopoffTextManager::ShowText(const std::string& text, Vec2 screenPos, Color color, float gravity,
+                                            float lifeTime, float startScale, float speed) {
+  if (!ShowDamageNumbers) return nullptr;
+  UIDamageNumber* free = nullptr;
+  for (auto* d : numbers)
+    if (d->IsFree()) {
+      free = d;
+      break;
+    }
+  if (!free) {
+    Node* n = GetScene().CreateNode("DamageNumber", &GetNode());
+    n->AddComponent<FloatingText>();
+    free = n->AddComponent<UIDamageNumber>();
+    numbers.push_back(free);
+  }
+  free->StartNumber(text, screenPos, color, gravity, lifeTime, startScale, speed, CombatContext::ScreenWidth());
+  return free;
+}
+
+UIDamageNumber* PopoffTextManager::ShowTextWorld(const std::string& text, Vec2 worldPos, Color color, float gravity,
+                                                 float lifeTime, float startScale, float speed) {
+  return ShowText(text, CombatContext::WorldToScreen(worldPos), color, gravity, lifeTime, startScale, speed);
+}
+
+}  // namespace ev

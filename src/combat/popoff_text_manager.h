@@ -1,0 +1,36 @@
+// Floating damage and heal numbers: reuses a free UIDamageNumber (or makes one) and starts
+// it at a screen position with text, colour, gravity, life time, start scale and speed.
+// Shows nothing while ShowDamageNumbers is off (the settings panel's option).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "combat/ui_damage_number.h"
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace ev {
+
+class PopoffTextManager : public Component {
+ public:
+  static PopoffTextManager* Ins() { return ins; }
+  static inline bool ShowDamageNumbers = true;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // screenPos in canvas pixels. Returns the number used, or null when nothing is shown.
+  UIDamageNumber* ShowText(const std::string& text, Vec2 screenPos, Color color, float gravity, float lifeTime,
+                           float startScale, float speed);
+  // The same at a world position (projected through the camera).
+  UIDamageNumber* ShowTextWorld(const std::string& text, Vec2 worldPos, Color color, float gravity, float lifeTime,
+                                float startScale, float speed);
+  const std::vector<UIDamageNumber*>& Numbers() const { return numbers; }
+  size_t ActiveCount() const;
+
+ private:
+  static inline PopoffTextManager* ins = nullptr;
+  std::vector<UIDamageNumber*> numbers;
+};
+
+}  // namespace ev

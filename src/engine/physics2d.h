@@ -1,0 +1,137 @@
+// 2D physics on Box2D: colliders are sensors that follow their nodes, and the world answers
+// "what overlaps what" (trigger contacts, circle and rotated-box overlaps, ray casts).
+// Nothing is ever integrated by Box2D: the world is stepped with zero time, which updates
+// the broad phase and the contacts only. Movement is the game's own code.
+//
+// Bodies are dynamic rather than kinematic because Box2D never pairs two non-dynamic
+// bodies; with zero-time steps and sensor fixtures a dynamic body never moves by itself.
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/node.h"
+#include "engine/physics_system.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace ev {
+
+class Physics2D;
+
+// A circle (or box) attached to a node. Always a sensor: it reports overlaps, never pushes.
+// Prefab fields: "shape" ("Circle" or "Box"), "radius", "size" [w, h], "offset" [x, y], "layer" (0..31).
+// World size follows the node's scale: the radius by the larger of |x| and |y| scale.
+class Collider2D : public Component {
+ public:
+  enum class Shapes { CIRCLE = 0, BOX = 1 };
+  Shapes shape = Shapes::CIRCLE;
+  float radius = 0.5f;
+  Vec2 size{1, 1};
+  Vec2 offset{0, 0};
+  int layer = 0;
+
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // Radius in world units (circle), scaled like the body.
+  float WorldRadius() const;
+  Vec2 WorldCenter() const;
+  // Axis-aligned world bounds (x, y minimum corner; width, height extent).
+  Rect Bounds() const;
+  uint64_t Id() const { return id; }
+
+  // Changing shape, radius, size or offset at run time: call to rebuild the fixture.
+  void Refresh();
+
+ private:
+  friend class Physics2D;
+  b2Body* body = nullptr;
+  b2Fixture* fixture = nullptr;
+  Vec2 syncedPosition{1e30f, 1e30f};
+  float syncedRotation = 1e30f;
+  Vec2 syncedScale{0, 0};
+  uint64_t id = 0;
+};
+
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vec2 point;
+  Vec2 normal;
+  float distance = 0;
+};
+
+class Physics2D : public PhysicsSystem {
+ public:
+  static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+  Physics2D();
+  ~Physics2D() override;
+
+  // The scene's world, created on first use when the scene has no physics yet.
+  static Physics2D* Of(Scene& scene);
+
+  // Moves the bodies to their nodes, updates contacts and delivers OnTriggerEnter/Stay/Exit
+  // to the components of both nodes (Enter for pairs that began touching this step, Stay for
+  // pairs that already touched, Exit for pairs that stopped - also because a collider went
+  // away; then `other` may be null when its memory is gone).
+  void Step(double deltaTime) override;
+  void OnNodeDestroyed(Node* node) override;
+
+  // Queries see the current node positions (bodies are synced first). Results are ordered by
+  // distance of the collider centre from the query centre, ties by creation order, so they do
+  // not depend on the broad phase's tree layout.
+  std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers);
+  // size is the full width and height; angle in degrees counter-clockwise.
+  std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees, uint32_t layerMask = kAllLayers);
+  // Every collider the ray crosses, nearest first. A ray starting inside a collider does not
+  // report that collider. direction need not be normalised.
+  std::vector<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance = 1000.0f,
+                                    uint32_t layerMask = kAllLayers);
+
+  size_t ColliderCount() const { return colliders.size(); }
+
+ private:
+  friend class Collider2D;
+  struct PairKey {
+    uint64_t a, b;
+    bool operator==(const PairKey&) const = default;
+  };
+  struct Contact {
+    PairKey key;
+    Ref<Collider2D> a, b;
+    bool fresh = true;
+  };
+  struct ExitEvent {
+    Ref<Collider2D> a, b;
+  };
+  class Listener;
+
+  void Add(Collider2D* c);
+  void Remove(Collider2D* c);
+  void Sync(Collider2D* c);
+  void SyncAll();
+  void BuildFixture(Collider2D* c);
+  void Began(Collider2D* a, Collider2D* b);
+  void Ended(Collider2D* a, Collider2D* b);
+  template <class Pred>
+  std::vector<Collider2D*> Query(Vec2 center, float reach, uint32_t mask, Pred overlaps);
+  static void Deliver(int kind, Collider2D* to, Collider2D* other);
+
+  std::unique_ptr<b2World> world;
+  std::unique_ptr<Listener> listener;
+  std::vector<Collider2D*> colliders;
+  std::vector<Contact> contacts;
+  std::vector<ExitEvent> exits;
+  uint64_t nextId = 0;
+};
+
+}  // namespace ev
