@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/log.h"
 #include "engine/time.h"
@@ -8,13 +9,16 @@
 namespace ev {
 
 namespace {
-Scene* currentScene = nullptr;
+// Live scenes in construction order; the last is the current one. Scenes may end in any order.
+std::vector<Scene*>& LiveScenes() {
+  static std::vector<Scene*> live;
+  return live;
+}
 }
 
 Scene::Scene(std::string n) : name(std::move(n)) {
-  previous = currentScene;
-  if (!previous) Time::Reset();
-  currentScene = this;
+  if (LiveScenes().empty()) Time::Reset();
+  LiveScenes().push_back(this);
 }
 
 Scene::~Scene() {
@@ -36,10 +40,11 @@ Scene::~Scene() {
   }
   physics.reset();
   nodes.clear();
-  if (currentScene == this) currentScene = previous;
+  auto& live = LiveScenes();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Scene* Scene::Current() { return currentScene; }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
   nodes.push_back(std::make_unique<Node>(*this, nodeName));
@@ -73,6 +78,8 @@ void Scene::Destroy(Node* node) {
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroyed) return;
+  // Its node is going already and takes the component with it.
+  if (component->owner && component->owner->destroyed) return;
   routines.StopAll(component);
   pendingComponents.push_back(component);
   component->destroyed = true;
@@ -184,8 +191,13 @@ void Scene::FlushDestroyed() {
       if (physics) physics->OnNodeDestroyed(n);
       for (auto& c : n->components) routines.StopAll(c.get());
     }
-    all.erase(std::remove_if(all.begin(), all.end(), [](Component* c) { return c->owner->destroyed; }), all.end());
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<Node>& n) { return n->destroyed; }),
+    // Free only this round's nodes: an OnDestroy above may have marked others, which the
+    // next round disables and destroys first.
+    std::unordered_set<const Node*> gone(doomed.begin(), doomed.end());
+    all.erase(std::remove_if(all.begin(), all.end(), [&](Component* c) { return gone.count(c->owner) > 0; }),
+              all.end());
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [&](const std::unique_ptr<Node>& n) { return gone.count(n.get()) > 0; }),
                 nodes.end());
   }
   flushing = false;

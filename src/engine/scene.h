@@ -84,7 +84,6 @@ class Scene {
   std::vector<Component*> pendingComponents;
   RoutineRunner routines;
   std::unique_ptr<PhysicsSystem> physics;
-  Scene* previous = nullptr;
   int building = 0;
   bool flushing = false;
 };

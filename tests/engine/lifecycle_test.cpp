@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/node.h"
+#include "engine/prefab.h"
+#include "engine/singleton.h"
+#include "support/scene_fixture.h"
+
+namespace ev {
+namespace {
+
+using test::SceneFixture;
+using Log = std::vector<std::string>;
+
+// Writes "<tag> <Hook>" for every hook into a shared log.
+struct Recorder : Component {
+  Recorder(Log* l, std::string t) : log(l), tag(std::move(t)) {}
+  Log* log;
+  std::string tag;
+  std::function<void(Recorder&)> onUpdate;
+  std::function<void(Recorder&)> onDestroy;
+  void Note(const char* hook) { log->push_back(tag + " " + hook); }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override {
+    Note("OnDestroy");
+    if (onDestroy) onDestroy(*this);
+  }
+};
+
+class LifecycleTest : public SceneFixture {
+ protected:
+  Log log;
+  Recorder* Add(Node* n, const std::string& tag) { return n->AddComponent<Recorder>(&log, tag); }
+};
+
+TEST_F(LifecycleTest, HooksRunInOrderAndDestructionWaitsForTheEndOfTheFrame) {
+  Node* n = CreateNode("N");
+  Recorder* r = Add(n, "a");
+  EXPECT_EQ(log, (Log{"a Awake", "a OnEnable"}));
+  Step(2);
+  EXPECT_EQ(log, (Log{"a Awake", "a OnEnable", "a Start", "a Update", "a LateUpdate", "a Update", "a LateUpdate"}));
+
+  log.clear();
+  Ref<Recorder> ref(r);
+  GetScene().Destroy(n);
+  EXPECT_TRUE(log.empty()) << "destruction is deferred";
+  EXPECT_EQ(ref.Get(), nullptr) << "a node marked for destruction reads as gone";
+  EXPECT_EQ(ref.GetEvenIfDestroyed(), r) << "but its memory lives until the end of the frame";
+  Step(1);
+  EXPECT_EQ(log, (Log{"a OnDisable", "a OnDestroy"}));
+  EXPECT_EQ(ref.GetEvenIfDestroyed(), nullptr);
+  EXPECT_EQ(GetScene().NodeCount(), 0u);
+}
+
+TEST_F(LifecycleTest, AnInactiveParentDelaysAwakeUntilActivation) {
+  Node* parent = CreateNode("P");
+  parent->SetActive(false);
+  Node* child = CreateNode("C", parent);
+  Add(child, "c");
+  Step(2);
+  EXPECT_TRUE(log.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(log, (Log{"c Awake", "c OnEnable"}));
+  Step(1);
+  EXPECT_EQ(log, (Log{"c Awake", "c OnEnable", "c Start", "c Update", "c LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DeactivationAndDisablingPairOnEnableWithOnDisable) {
+  Node* parent = CreateNode("P");
+  Recorder* r = Add(CreateNode("C", parent), "c");
+  Step(1);
+  log.clear();
+  parent->SetActive(false);
+  Step(1);
+  parent->SetActive(true);
+  r->SetEnabled(false);
+  Step(1);
+  r->SetEnabled(true);
+  Step(1);
+  EXPECT_EQ(log, (Log{"c OnDisable", "c OnEnable", "c OnDisable", "c OnEnable", "c Update", "c LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyedDuringUpdateMissesLateUpdateAndOnDestroyMayDestroyMore) {
+  Node* a = CreateNode("A");
+  Node* b = CreateNode("B");
+  Node* c = CreateNode("C");
+  Recorder* ra = Add(a, "a");
+  Recorder* rb = Add(b, "b");
+  Add(c, "c");
+  Step(1);
+  log.clear();
+  ra->onUpdate = [&](Recorder& self) { self.GetScene().Destroy(b); };
+  rb->onDestroy = [&](Recorder& self) { self.GetScene().Destroy(c); };
+  Step(1);
+  // b is destroyed in a's Update: it gets no Update or LateUpdate this frame; its OnDestroy
+  // destroys c, which still goes in the same frame.
+  EXPECT_EQ(log, (Log{"a Update", "c Update", "a LateUpdate", "c LateUpdate", "b OnDisable", "b OnDestroy",
+                      "c OnDisable", "c OnDestroy"}));
+  EXPECT_EQ(GetScene().NodeCount(), 1u);
+}
+
+TEST_F(LifecycleTest, ChildrenGoWithTheirParentAndDisableBeforeAnyDestroy) {
+  Node* p = CreateNode("P");
+  Add(p, "p");
+  Add(CreateNode("C", p), "c");
+  Step(1);
+  log.clear();
+  GetScene().Destroy(p);
+  Step(1);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].substr(2), "OnDisable");
+  EXPECT_EQ(log[1].substr(2), "OnDisable");
+  EXPECT_EQ(log[2].substr(2), "OnDestroy");
+  EXPECT_EQ(log[3].substr(2), "OnDestroy");
+  EXPECT_EQ(GetScene().Find("P"), nullptr);
+}
+
+TEST_F(LifecycleTest, AComponentThatNeverWokeGetsNoOnDestroy) {
+  Node* n = CreateNode("N");
+  n->SetActive(false);
+  Add(n, "x");
+  GetScene().Destroy(n);
+  Step(1);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LifecycleTest, AComponentAddedDuringUpdateStartsNextFrame) {
+  Node* n = CreateNode("N");
+  Recorder* r = Add(n, "a");
+  Step(1);
+  log.clear();
+  r->onUpdate = [&](Recorder& self) {
+    self.onUpdate = nullptr;
+    Add(&self.GetNode(), "late");
+  };
+  Step(2);
+  EXPECT_EQ(log, (Log{"a Update", "late Awake", "late OnEnable", "a LateUpdate", "late Start", "a Update",
+                      "late Update", "a LateUpdate", "late LateUpdate"}));
+}
+
+struct FieldsReader : Component {
+  int value = 0;
+  int valueSeenInAwake = -1;
+  void Deserialize(const nlohmann::json& fields, AssetDatabase&) override { value = fields.value("value", 0); }
+  void Awake() override { valueSeenInAwake = value; }
+};
+EV_REGISTER_COMPONENT(FieldsReader, "LifecycleTestFieldsReader");
+
+TEST_F(LifecycleTest, PrefabFieldsAreReadBeforeAwake) {
+  AddAssets(R"({"kind": "Prefab", "name": "P_Reader",
+                "components": [{"type": "LifecycleTestFieldsReader", "value": 7}],
+                "children": [{"name": "Kid", "active": false,
+                              "components": [{"type": "LifecycleTestFieldsReader", "value": 8}]}]})");
+  Node* n = GetScene().Instantiate(*Assets().Get<Prefab>("P_Reader"));
+  EXPECT_EQ(n->GetComponent<FieldsReader>()->valueSeenInAwake, 7);
+  Node* kid = n->Find("Kid");
+  ASSERT_NE(kid, nullptr);
+  EXPECT_EQ(kid->GetComponent<FieldsReader>()->valueSeenInAwake, -1) << "an inactive child is not awake yet";
+  kid->SetActive(true);
+  EXPECT_EQ(kid->GetComponent<FieldsReader>()->valueSeenInAwake, 8);
+}
+
+struct TestManager : Singleton<TestManager> {
+  int id = 0;
+};
+
+TEST_F(LifecycleTest, SingletonFindsTheLiveInstanceAndForgetsItWhenFreed) {
+  EXPECT_EQ(TestManager::Ins(), nullptr);  // nothing there: nothing is cached either
+  Node* n = CreateNode("Managers");
+  n->SetActive(false);
+  auto* m = n->AddComponent<TestManager>();
+  EXPECT_EQ(TestManager::Ins(), m) << "found even on an inactive node";
+  EXPECT_EQ(TestManager::Ins(), m);
+  GetScene().Destroy(n);
+  Step(1);
+  EXPECT_EQ(TestManager::Ins(), nullptr);
+  auto* again = CreateNode("Managers2")->AddComponent<TestManager>();
+  EXPECT_EQ(TestManager::Ins(), again);
+  DestroyScene();
+  EXPECT_EQ(TestManager::Ins(), nullptr);
+}
+
+TEST_F(LifecycleTest, SetParentKeepsTheWorldPositionAndRefusesCycles) {
+  Node* a = CreateNode("A");
+  a->localPosition = {10, 0, 0};
+  a->localScale = {2, 2, 1};
+  Node* b = CreateNode("B");
+  b->localPosition = {14, 4, 0};
+  b->SetParent(a);
+  EXPECT_EQ(b->localPosition, (Vec3{2, 2, 0}));
+  EXPECT_EQ(b->Position(), (Vec3{14, 4, 0}));
+  a->SetParent(b);  // would make a cycle
+  EXPECT_EQ(a->Parent(), nullptr);
+  EXPECT_EQ(GetScene().Find("A/B"), b);
+}
+
+}  // namespace
+}  // namespace ev
+
+namespace ev {
+namespace {
+
+TEST_F(LifecycleTest, CurrentSceneSurvivesScenesEndingOutOfOrder) {
+  Scene* fixtureScene = &GetScene();
+  auto a = std::make_unique<Scene>("A");
+  auto b = std::make_unique<Scene>("B");
+  EXPECT_EQ(Scene::Current(), b.get());
+  a.reset();
+  EXPECT_EQ(Scene::Current(), b.get());
+  b.reset();
+  EXPECT_EQ(Scene::Current(), fixtureScene) << "never a scene that is gone";
+}
+
+}  // namespace
+}  // namespace ev
