@@ -9,6 +9,19 @@
 
 namespace ev {
 
+EV_REGISTER_ASSET(GameSpeedSettings, "GameSpeedSettings");
+
+void GameSpeedSettings::Load(const json& f, AssetDatabase& db) {
+  ST_GameSpeed = db.Ref<StatType>(f, "ST_GameSpeed", name);
+  defaultGameSpeed = JsonGet<float>(f, "defaultGameSpeed", 5.0f);
+}
+
+GameSpeedManager::GameSpeedManager(const GameSpeedSettings* s) {
+  if (!s) return;
+  ST_GameSpeed = s->ST_GameSpeed;
+  defaultGameSpeed = s->defaultGameSpeed;
+}
+
 void GameSpeedManager::OnEnable() {
   if (ST_GameSpeed) statWatch = Subscription(ST_GameSpeed->OnStatUpdated, [this](StatType*) { ApplyGameSpeed(); });
 }

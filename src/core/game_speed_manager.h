@@ -3,12 +3,21 @@
 #pragma once
 #include <vector>
 
+#include "engine/asset_database.h"
 #include "engine/event.h"
 #include "engine/singleton.h"
 
 namespace ev {
 
 class StatType;
+
+// Authored settings (asset kind "GameSpeedSettings").
+class GameSpeedSettings : public Asset {
+ public:
+  StatType* ST_GameSpeed = nullptr;
+  float defaultGameSpeed = 5;
+  void Load(const json& fields, AssetDatabase& db) override;
+};
 
 class GameSpeedManager : public Singleton<GameSpeedManager> {
  public:
@@ -19,6 +28,7 @@ class GameSpeedManager : public Singleton<GameSpeedManager> {
 
   GameSpeedManager() = default;
   explicit GameSpeedManager(StatType* gameSpeedStat) : ST_GameSpeed(gameSpeedStat) {}
+  explicit GameSpeedManager(const GameSpeedSettings* settings);
 
   void Awake() override { SetIns(this); }
   void Start() override { ApplyGameSpeed(); }

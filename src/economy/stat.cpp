@@ -75,13 +75,18 @@ Stat Stat::FromJson(const json& j, AssetDatabase* db, const std::string& owner) 
   if (!typeName.empty()) {
     if (db) s.Type = db->RefByName<StatType>(typeName, owner);
   }
-  int vt = JsonGet<int>(j, "ValueType", 0);
-  if (j.contains("ValueType") && j["ValueType"].is_string()) {
-    static const char* names[] = {"FIXED", "PERCENTAGE", "ADDITIONAL", "PERC_MULTI", "PERC_SET"};
-    std::string n = j["ValueType"].get<std::string>();
+  // By number or by name; anything else is an unknown kind (-1) that no rule applies.
+  int vt = 0;
+  if (auto it = j.find("ValueType"); it != j.end() && !it->is_null()) {
     vt = -1;
-    for (int i = 0; i < 5; ++i)
-      if (n == names[i]) vt = i;
+    if (it->is_number_integer()) {
+      vt = it->get<int>();
+    } else if (it->is_string()) {
+      static const char* names[] = {"FIXED", "PERCENTAGE", "ADDITIONAL", "PERC_MULTI", "PERC_SET"};
+      for (int i = 0; i < 5; ++i)
+        if (*it == names[i]) vt = i;
+    }
+    if (vt < 0 || vt > 4) Log::Warning("Unknown stat ValueType in " + owner + "; the record counts for nothing");
   }
   s.ValueType = static_cast<ValueTypes>(vt);
   s.Value = JsonGet<float>(j, "Value", 0.0f);
