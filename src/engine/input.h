@@ -16,6 +16,7 @@ struct Input {
   static inline Vec2 pointerPosition{};
   static inline int touchCount = 0;
   static inline bool isTouch = false;  // the pointer is a finger rather than a mouse
+  static inline float scrollDelta = 0;  // mouse wheel steps this frame (up positive)
   static inline std::set<std::string> keysDown;  // went down this frame ("Escape", "Space", ...)
   static inline int screenWidth = 540;
   static inline int screenHeight = 960;
@@ -33,6 +34,7 @@ struct Input {
   // Feeding (backends): call BeginFrame before delivering this frame's events.
   static void BeginFrame() {
     pointerDown = pointerUp = false;
+    scrollDelta = 0;
     keysDown.clear();
   }
   static void PressPointer(Vec2 pos) {

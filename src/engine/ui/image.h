@@ -1,0 +1,30 @@
+// A picture in a widget's rectangle: a sprite id (or a plain colour block without one),
+// tinted, optionally filled only in part along a direction (bars, timers).
+#pragma once
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace ev {
+
+class Image : public Graphic {
+ public:
+  enum class FillMethods { NONE, HORIZONTAL, VERTICAL };
+  // Where the fill starts: LEFT/BOTTOM grow right/up, RIGHT/TOP grow left/down.
+  enum class FillOrigins { LEFT_OR_BOTTOM, RIGHT_OR_TOP };
+
+  std::string spriteId;  // empty: a solid block of colour
+  FillMethods fillMethod = FillMethods::NONE;
+  FillOrigins fillOrigin = FillOrigins::LEFT_OR_BOTTOM;
+  float fillAmount = 1.0f;  // 0..1
+  bool preserveAspect = false;
+
+  // The shown part as fractions of the rectangle (x, y, w, h; y up), given the fill.
+  Rect FilledFraction() const;
+
+  // Fields: "sprite", "color", "raycastTarget", "fillMethod" ("HORIZONTAL"/"VERTICAL"),
+  // "fillOrigin" ("LEFT", "RIGHT", "BOTTOM", "TOP"), "fillAmount", "preserveAspect".
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+};
+
+}  // namespace ev

@@ -1,0 +1,153 @@
+#include "engine/ui/layout_group.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/asset_database.h"
+#include "engine/node.h"
+#include "engine/prefab.h"
+#include "engine/presentation/json_util.h"
+#include "engine/ui/widget.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(RowLayout, "RowLayout");
+EV_REGISTER_COMPONENT(ColumnLayout, "ColumnLayout");
+EV_REGISTER_COMPONENT(GridLayout, "GridLayout");
+
+namespace {
+LayoutGroup::Alignments ReadAlignment(const nlohmann::json& f, const char* field, LayoutGroup::Alignments def) {
+  std::string v = JsonGet<std::string>(f, field, "");
+  if (v == "START") return LayoutGroup::Alignments::START;
+  if (v == "CENTER") return LayoutGroup::Alignments::CENTER;
+  if (v == "END") return LayoutGroup::Alignments::END;
+  return def;
+}
+
+void LayoutPostOrder(Node& n) {
+  for (Node* ch : n.Children())
+    if (ch->ActiveInHierarchy()) LayoutPostOrder(*ch);
+  for (auto* g : n.GetComponents<LayoutGroup>())
+    if (g->IsActiveAndEnabled()) g->Layout();
+}
+}  // namespace
+
+void LayoutGroup::LayoutTree(Node& root) {
+  if (root.ActiveInHierarchy()) LayoutPostOrder(root);
+}
+
+std::vector<Widget*> LayoutGroup::LaidOutChildren() const {
+  std::vector<Widget*> out;
+  for (Node* ch : GetNode().Children())
+    if (ch->ActiveSelf() && !ch->IsDestroyed())
+      if (auto* w = ch->GetComponent<Widget>()) out.push_back(w);
+  return out;
+}
+
+void LayoutGroup::Place(Widget& child, float left, float top, Vec2 size) {
+  child.anchorMin = child.anchorMax = {0, 1};
+  child.pivot = {0, 1};
+  child.sizeDelta = size;
+  child.anchoredPosition = {left, -top};
+}
+
+float LayoutGroup::AlignOffset(Alignments a, float free) {
+  switch (a) {
+    case Alignments::START:
+      return 0;
+    case Alignments::CENTER:
+      return free * 0.5f;
+    case Alignments::END:
+      return free;
+  }
+  return 0;
+}
+
+void RowLayout::Layout() {
+  auto* self = GetComponent<Widget>();
+  if (!self) return;
+  auto kids = LaidOutChildren();
+  float total = 0;
+  for (auto* k : kids) total += k->Size().x;
+  total += spacing * (kids.empty() ? 0 : kids.size() - 1);
+  if (fitContent) self->SetSizeWithCurrentAnchors({total + paddingLeft + paddingRight, self->Size().y});
+  Vec2 size = self->Size();
+  float innerW = size.x - paddingLeft - paddingRight, innerH = size.y - paddingTop - paddingBottom;
+  float x = paddingLeft + AlignOffset(mainAlignment, innerW - total);
+  for (auto* k : kids) {
+    Vec2 s = k->Size();
+    if (stretchCross) s.y = innerH;
+    float top = paddingTop + AlignOffset(crossAlignment, innerH - s.y);
+    Place(*k, x, top, s);
+    x += s.x + spacing;
+  }
+}
+
+void ColumnLayout::Layout() {
+  auto* self = GetComponent<Widget>();
+  if (!self) return;
+  auto kids = LaidOutChildren();
+  float total = 0;
+  for (auto* k : kids) total += k->Size().y;
+  total += spacing * (kids.empty() ? 0 : kids.size() - 1);
+  if (fitContent) self->SetSizeWithCurrentAnchors({self->Size().x, total + paddingTop + paddingBottom});
+  Vec2 size = self->Size();
+  float innerW = size.x - paddingLeft - paddingRight, innerH = size.y - paddingTop - paddingBottom;
+  float y = paddingTop + AlignOffset(mainAlignment, innerH - total);
+  for (auto* k : kids) {
+    Vec2 s = k->Size();
+    if (stretchCross) s.x = innerW;
+    float left = paddingLeft + AlignOffset(crossAlignment, innerW - s.x);
+    Place(*k, left, y, s);
+    y += s.y + spacing;
+  }
+}
+
+void GridLayout::Layout() {
+  auto* self = GetComponent<Widget>();
+  if (!self) return;
+  auto kids = LaidOutChildren();
+  Vec2 size = self->Size();
+  float innerW = size.x - paddingLeft - paddingRight;
+  int cols = columns;
+  if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((innerW + cellSpacing.x) / (cellSize.x + cellSpacing.x))));
+  int rows = kids.empty() ? 0 : static_cast<int>((kids.size() + cols - 1) / cols);
+  float blockW = cols * cellSize.x + (cols - 1) * cellSpacing.x;
+  float blockH = rows * cellSize.y + std::max(0, rows - 1) * cellSpacing.y;
+  if (fitContent) {
+    self->SetSizeWithCurrentAnchors({size.x, blockH + paddingTop + paddingBottom});
+    size = self->Size();
+  }
+  float innerH = size.y - paddingTop - paddingBottom;
+  float left0 = paddingLeft + AlignOffset(crossAlignment, innerW - blockW);
+  float top0 = paddingTop + AlignOffset(mainAlignment, innerH - blockH);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    int c = static_cast<int>(i % cols), r = static_cast<int>(i / cols);
+    Place(*kids[i], left0 + c * (cellSize.x + cellSpacing.x), top0 + r * (cellSize.y + cellSpacing.y), cellSize);
+  }
+}
+
+void LayoutGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {
+  if (f.contains("padding")) {
+    float p = JsonGet<float>(f, "padding", 0.0f);
+    paddingLeft = paddingRight = paddingTop = paddingBottom = p;
+  }
+  paddingLeft = JsonGet<float>(f, "paddingLeft", paddingLeft);
+  paddingRight = JsonGet<float>(f, "paddingRight", paddingRight);
+  paddingTop = JsonGet<float>(f, "paddingTop", paddingTop);
+  paddingBottom = JsonGet<float>(f, "paddingBottom", paddingBottom);
+  spacing = JsonGet<float>(f, "spacing", spacing);
+  mainAlignment = ReadAlignment(f, "mainAlignment", mainAlignment);
+  crossAlignment = ReadAlignment(f, "crossAlignment", crossAlignment);
+  stretchCross = JsonGet<bool>(f, "stretchCross", stretchCross);
+  fitContent = JsonGet<bool>(f, "fitContent", fitContent);
+}
+
+void GridLayout::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
+  LayoutGroup::Deserialize(f, db);
+  cellSize = Vec2FromJson(f, "cellSize", cellSize);
+  cellSpacing = Vec2FromJson(f, "cellSpacing", cellSpacing);
+  columns = JsonGet<int>(f, "columns", columns);
+}
+
+}  // namespace ev

@@ -1,0 +1,54 @@
+#include "engine/ui/text.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/asset_database.h"
+#include "engine/prefab.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(Text, "Text");
+
+std::vector<RichLine> Text::Lines() const {
+  std::vector<RichLine> lines;
+  if (richText) {
+    lines = RichText::Parse(text, color, fontSize);
+  } else {
+    lines.emplace_back();
+    std::string cur;
+    for (char c : text) {
+      if (c == '\n') {
+        if (!cur.empty()) lines.back().runs.push_back({cur, color, fontSize});
+        cur.clear();
+        lines.emplace_back();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) lines.back().runs.push_back({cur, color, fontSize});
+  }
+  if (bold)
+    for (auto& l : lines)
+      for (auto& r : l.runs) r.bold = true;
+  return lines;
+}
+
+void Text::Deserialize(const nlohmann::json& f, AssetDatabase&) {
+  ReadGraphicFields(f);
+  text = JsonGet<std::string>(f, "text", text);
+  fontSize = JsonGet<float>(f, "fontSize", fontSize);
+  std::string a = JsonGet<std::string>(f, "alignment", "");
+  if (a == "LEFT") alignment = HorizontalAlignments::LEFT;
+  else if (a == "RIGHT") alignment = HorizontalAlignments::RIGHT;
+  else if (a == "CENTER") alignment = HorizontalAlignments::CENTER;
+  std::string v = JsonGet<std::string>(f, "verticalAlignment", "");
+  if (v == "TOP") verticalAlignment = VerticalAlignments::TOP;
+  else if (v == "BOTTOM") verticalAlignment = VerticalAlignments::BOTTOM;
+  else if (v == "MIDDLE") verticalAlignment = VerticalAlignments::MIDDLE;
+  wrap = JsonGet<bool>(f, "wrap", wrap);
+  richText = JsonGet<bool>(f, "richText", richText);
+  bold = JsonGet<bool>(f, "bold", bold);
+  lineSpacing = JsonGet<float>(f, "lineSpacing", lineSpacing);
+}
+
+}  // namespace ev

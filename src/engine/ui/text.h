@@ -1,0 +1,36 @@
+// A text in a widget's rectangle: rich markup (see RichText), a font size in canvas units,
+// alignment inside the rectangle, a base colour, optional word wrap at the rectangle's width.
+#pragma once
+#include <string>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/rich_text.h"
+
+namespace ev {
+
+class Text : public Graphic {
+ public:
+  enum class HorizontalAlignments { LEFT, CENTER, RIGHT };
+  enum class VerticalAlignments { TOP, MIDDLE, BOTTOM };
+
+  std::string text;
+  float fontSize = 40.0f;
+  HorizontalAlignments alignment = HorizontalAlignments::CENTER;
+  VerticalAlignments verticalAlignment = VerticalAlignments::MIDDLE;
+  bool wrap = true;
+  bool richText = true;
+  bool bold = false;
+  float lineSpacing = 1.0f;  // multiple of the line height
+
+  Text() { raycastTarget = false; }
+
+  // The lines and runs the renderer lays out (plain text gives one run per line).
+  std::vector<RichLine> Lines() const;
+
+  // Fields: "text", "fontSize", "color", "alignment" ("LEFT"/"CENTER"/"RIGHT"),
+  // "verticalAlignment" ("TOP"/"MIDDLE"/"BOTTOM"), "wrap", "richText", "bold", "lineSpacing",
+  // "raycastTarget".
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+};
+
+}  // namespace ev

@@ -1,0 +1,58 @@
+#include "engine/ui/widget_press.h"
+
+#include "app/headless_hooks.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/toggle.h"
+
+namespace ev {
+
+WidgetPress::Results WidgetPress::Press(Scene& scene, const std::string& path) {
+  Node* n = scene.Find(path);
+  if (!n) return Results::NOT_FOUND;
+  Selectable* control = n->GetComponent<Button>();
+  if (!control) control = n->GetComponent<Toggle>();
+  if (!control) return Results::NO_CONTROL;
+  if (!control->IsActiveAndEnabled()) return Results::HIDDEN;
+  CanvasGroup::Effective group = CanvasGroup::For(*n);
+  if (!group.blocksRaycasts) return Results::BLOCKED;
+  control->onPointerDown.Raise();
+  if (!control->IsInteractable()) return Results::NOT_INTERACTABLE;
+  control->Click();
+  return Results::CLICKED;
+}
+
+const char* WidgetPress::ResultName(Results r) {
+  switch (r) {
+    case Results::CLICKED:
+      return "clicked";
+    case Results::NOT_FOUND:
+      return "no such node";
+    case Results::NO_CONTROL:
+      return "no button or toggle there";
+    case Results::HIDDEN:
+      return "not shown";
+    case Results::BLOCKED:
+      return "blocked by a CanvasGroup";
+    case Results::NOT_INTERACTABLE:
+      return "not interactable";
+  }
+  return "?";
+}
+
+namespace {
+EV_HEADLESS_HOOKS([] {
+  HeadlessHooks::AddScriptCommand("press", [](const nlohmann::json& c, ScriptContext& ctx) {
+    if (!c["press"].is_string()) return Log::Warning("Script: press needs the path of a widget");
+    std::string path = c["press"].get<std::string>();
+    auto r = WidgetPress::Press(ctx.scene, path);
+    if (r != WidgetPress::Results::CLICKED)
+      Log::Warning("Script: press " + path + " did nothing (" + WidgetPress::ResultName(r) + ")");
+  });
+});
+}  // namespace
+
+}  // namespace ev

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/rich_text.h"
+
+namespace ev {
+namespace {
+
+const Color kWhite{1, 1, 1, 1};
+const Color kRed{1, 0, 0, 1};
+
+std::string Joined(const RichLine& l) {
+  std::string s;
+  for (auto& r : l.runs) s += r.text;
+  return s;
+}
+
+TEST(RichTextTest, ColourAndSizeRunsNestAndClose) {
+  auto lines = RichText::Parse("Gold <color=#ff0000>+<size=+10>25</size></color> now", kWhite, 40);
+  ASSERT_EQ(lines.size(), 1u);
+  auto& runs = lines[0].runs;
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0], (RichRun{"Gold ", kWhite, 40}));
+  EXPECT_EQ(runs[1], (RichRun{"+", kRed, 40}));
+  EXPECT_EQ(runs[2], (RichRun{"25", kRed, 50}));
+  EXPECT_EQ(runs[3], (RichRun{" now", kWhite, 40}));
+}
+
+TEST(RichTextTest, LineBreaksAndNamedColours) {
+  auto lines = RichText::Parse("Idle Mode\n<color=green>ON</color><br>x", kWhite, 30);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Joined(lines[0]), "Idle Mode");
+  ASSERT_EQ(lines[1].runs.size(), 1u);
+  EXPECT_EQ(lines[1].runs[0].color, (Color{0, 0.5f, 0, 1}));
+  EXPECT_EQ(Joined(lines[2]), "x");
+}
+
+TEST(RichTextTest, SizeFormsAndLowerBound) {
+  struct Case {
+    const char* markup;
+    float size;
+  };
+  for (Case c : {Case{"<size=-8>a</size>", 32}, Case{"<size=64>a</size>", 64}, Case{"<size=50%>a</size>", 20},
+                 Case{"<size=-100>a</size>", 1}}) {
+    SCOPED_TRACE(c.markup);
+    auto lines = RichText::Parse(c.markup, kWhite, 40);
+    ASSERT_EQ(lines[0].runs.size(), 1u);
+    EXPECT_FLOAT_EQ(lines[0].runs[0].size, c.size);
+  }
+}
+
+TEST(RichTextTest, MalformedTagsStayAsWritten) {
+  for (const char* m : {"a < b", "<color=notacolour>x", "x</color>", "<size=big>x", "<unknown>x", "<color=#12>x",
+                        "tail <"}) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(RichText::Strip(m), m);
+  }
+  // An unclosed tag keeps its style to the end; the stray closer of another kind stays.
+  auto lines = RichText::Parse("<b>bold</size>", kWhite, 10);
+  ASSERT_EQ(lines[0].runs.size(), 1u);
+  EXPECT_TRUE(lines[0].runs[0].bold);
+  EXPECT_EQ(lines[0].runs[0].text, "bold</size>");
+}
+
+TEST(RichTextTest, StripKeepsTextAndBreaks) {
+  EXPECT_EQ(RichText::Strip("<color=#fff>Wave</color> <size=+4>12</size>\nnext"), "Wave 12\nnext");
+  EXPECT_EQ(RichText::Strip(""), "");
+}
+
+}  // namespace
+}  // namespace ev
