@@ -1,0 +1,212 @@
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/presentation/camera2d.h"
+#include "engine/presentation/floating_text.h"
+#include "engine/presentation/screen_layout.h"
+#include "engine/presentation/sprite.h"
+#include "engine/scene.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
+#include "engine/ui/widget.h"
+
+namespace ev::sdl {
+
+namespace {
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_FRect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+SDL_Rect ClipRect(const Rect& canvasClip, int w, int h) {
+  Rect s = CanvasRectToScreen(canvasClip, w, h);
+  int x0 = static_cast<int>(std::floor(s.x)), y0 = static_cast<int>(std::floor(s.y));
+  int x1 = static_cast<int>(std::ceil(s.x + s.width)), y1 = static_cast<int>(std::ceil(s.y + s.height));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Vec2 Rotate(Vec2 v, float degrees) {
+  float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* r, const std::filesystem::path& contentDir) : renderer(r) {
+  texts = std::make_unique<TextRenderer>(r);
+  sprites = std::make_unique<SpriteCache>(r, contentDir / "sprites", texts.get());
+}
+
+void Renderer::Draw(Scene* scene, int outW, int outH) {
+  stats = {};
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  // Bars around the portrait frame.
+  SDL_SetRenderDrawColor(renderer, 10, 9, 14, 255);
+  SDL_RenderClear(renderer);
+  Rect view = ScreenLayout::Viewport(outW, outH);
+  SDL_Rect viewClip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
+                    static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  Camera2D* cam = Camera2D::Main();
+  Color bg = cam ? cam->background : Color{0.08f, 0.07f, 0.10f, 1};
+  SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_FRect frame = ToSdl(view);
+  SDL_RenderFillRectF(renderer, &frame);
+  SDL_RenderSetClipRect(renderer, &viewClip);
+  DrawWorld(scene, outW, outH);
+  DrawFloatingTexts(scene, outW, outH);
+  DrawWidgets(outW, outH);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  sprites->EndFrame();
+  texts->EndFrame();
+}
+
+void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
+  Camera2D* cam = Camera2D::Main();
+  if (!cam) return;
+  std::vector<Sprite*> list;
+  for (Sprite* s : Sprite::Enabled())
+    if ((!scene || &s->GetScene() == scene) && s->IsDrawn()) list.push_back(s);
+  std::stable_sort(list.begin(), list.end(), [](Sprite* a, Sprite* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->GetNode().Position().z > b->GetNode().Position().z;  // farther first
+  });
+  const float ppu = cam->PixelsPerUnit(outW, outH);
+  for (Sprite* s : list) {
+    Node& n = s->GetNode();
+    Vec3 scale = n.LossyScale();
+    float rotation = n.Rotation() + s->pose.rotation;
+    Vec2 size{s->size.x * std::fabs(scale.x) * s->pose.scale.x, s->size.y * std::fabs(scale.y) * s->pose.scale.y};
+    Vec2 anchor = n.Position2D() + Rotate(s->pose.offset, n.Rotation());
+    float radius = std::max(std::fabs(size.x), std::fabs(size.y));
+    if (!cam->IsVisible(anchor, radius)) continue;
+    Vec2 px = cam->WorldToScreen(anchor, outW, outH);
+    float w = size.x * ppu, h = size.y * ppu;
+    if (w < 0.5f || h < 0.5f) continue;
+    bool flipX = s->flipX != (scale.x < 0), flipY = s->flipY != (scale.y < 0);
+    // The pivot is a fraction from the bottom-left; SDL measures from the top-left.
+    SDL_FPoint centre{w * s->pivot.x, h * (1.0f - s->pivot.y)};
+    SDL_FRect dst{px.x - centre.x, px.y - centre.y, w, h};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    auto& e = sprites->Get(s->spriteId, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    if (!e.texture) continue;
+    Color c = s->DrawColor();
+    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+    SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+    Color flash = s->FlashColor();
+    if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f) {
+      if (SDL_Texture* sil = sprites->Silhouette(e)) {
+        SDL_SetTextureColorMod(sil, Byte(flash.r), Byte(flash.g), Byte(flash.b));
+        SDL_SetTextureAlphaMod(sil, Byte(c.a));
+        SDL_RenderCopyExF(renderer, sil, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+      }
+    }
+    ++stats.sprites;
+  }
+}
+
+void Renderer::DrawFloatingTexts(Scene* scene, int outW, int outH) {
+  Camera2D* cam = Camera2D::Main();
+  float canvasScale = ScreenLayout::Scale(outW, outH);
+  for (FloatingText* t : FloatingText::Enabled()) {
+    if ((scene && &t->GetScene() != scene) || !t->IsDrawn()) continue;
+    Vec2 pos = t->GetNode().Position2D();
+    Vec2 px;
+    if (t->space == FloatingText::Spaces::WORLD) {
+      if (!cam) continue;
+      px = cam->WorldToScreen(pos, outW, outH);
+    } else {
+      px = ScreenLayout::CanvasToScreen(pos, outW, outH);
+    }
+    // A dark rim first so numbers read over any background.
+    float size = t->fontSize * t->scale * canvasScale;
+    Color c = t->DrawColor();
+    Color rim{0, 0, 0, c.a * 0.6f};
+    float o = std::max(1.0f, size * 0.06f);
+    texts->DrawCentered(t->text, {px.x + o, px.y + o}, size, rim);
+    texts->DrawCentered(t->text, {px.x, px.y}, size, c);
+    ++stats.floatingTexts;
+  }
+}
+
+void Renderer::DrawWidgets(int outW, int outH) {
+  float canvasScale = ScreenLayout::Scale(outW, outH);
+  Rect view = ScreenLayout::Viewport(outW, outH);
+  SDL_Rect frameClip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
+                     static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  for (const UIDrawItem& item : BuildUIDrawList()) {
+    if (item.clipped) {
+      SDL_Rect clip = ClipRect(item.clip, outW, outH);
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&clip, &frameClip, &both)) continue;
+      SDL_RenderSetClipRect(renderer, &both);
+    } else {
+      SDL_RenderSetClipRect(renderer, &frameClip);
+    }
+    Rect r = CanvasRectToScreen(item.rect, outW, outH);
+    if (item.kind == UIDrawItem::Kinds::IMAGE) {
+      const Image& img = *item.image;
+      Rect f = img.FilledFraction();
+      if (f.width <= 0 || f.height <= 0) continue;
+      Rect dst = r;
+      if (img.preserveAspect && !img.spriteId.empty()) {
+        float aspect = sprites->Aspect(img.spriteId);
+        float w = r.width, h = r.height;
+        if (w / std::max(1.0f, h) > aspect) w = h * aspect;
+        else h = w / aspect;
+        dst = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+      }
+      // The filled part: fractions are y-up, the screen is y-down.
+      SDL_FRect part{dst.x + dst.width * f.x, dst.y + dst.height * (1.0f - f.y - f.height), dst.width * f.width,
+                     dst.height * f.height};
+      const Color& c = item.color;
+      if (img.spriteId.empty()) {
+        SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_RenderFillRectF(renderer, &part);
+      } else {
+        auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(dst.width)),
+                               static_cast<int>(std::ceil(dst.height)));
+        if (!e.texture) continue;
+        SDL_Rect src{static_cast<int>(e.width * f.x), static_cast<int>(e.height * (1.0f - f.y - f.height)),
+                     std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
+        SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+        SDL_RenderCopyF(renderer, e.texture, &src, &part);
+      }
+    } else {
+      const Text& t = *item.text;
+      auto h = t.alignment == Text::HorizontalAlignments::LEFT    ? TextRenderer::HAlign::LEFT
+               : t.alignment == Text::HorizontalAlignments::RIGHT ? TextRenderer::HAlign::RIGHT
+                                                                  : TextRenderer::HAlign::CENTER;
+      auto v = t.verticalAlignment == Text::VerticalAlignments::TOP      ? TextRenderer::VAlign::TOP
+               : t.verticalAlignment == Text::VerticalAlignments::BOTTOM ? TextRenderer::VAlign::BOTTOM
+                                                                         : TextRenderer::VAlign::MIDDLE;
+      texts->Draw(t.Lines(), ToSdl(r), canvasScale * item.scale, item.color, h, v, t.wrap, t.lineSpacing);
+    }
+    ++stats.widgets;
+  }
+  SDL_RenderSetClipRect(renderer, &frameClip);
+}
+
+bool SaveScreenshot(SDL_Renderer* r, const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) {
+    Log::Warning(std::string("Screenshot failed: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (ok) ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+  if (!ok) Log::Warning("Screenshot " + file.string() + " could not be written: " + SDL_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace ev::sdl

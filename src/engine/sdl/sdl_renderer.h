@@ -1,0 +1,50 @@
+// Draws one frame of the current scene: the letterboxed portrait frame, the world through the
+// main Camera2D (every drawn Sprite, back to front by sortingOrder, then depth), the floating
+// texts, then the widget trees of the enabled canvases. It reads presentation components only;
+// the game never calls it.
+#pragma once
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/sdl/sdl_sprite_cache.h"
+#include "engine/sdl/sdl_text_renderer.h"
+
+namespace ev {
+class Scene;
+}
+
+namespace ev::sdl {
+
+class Renderer {
+ public:
+  struct Stats {
+    int sprites = 0;
+    int floatingTexts = 0;
+    int widgets = 0;
+  };
+
+  Renderer(SDL_Renderer* renderer, const std::filesystem::path& contentDir);
+  // Draws into the current target of outW x outH pixels (does not present).
+  void Draw(Scene* scene, int outW, int outH);
+  const Stats& LastStats() const { return stats; }
+  SpriteCache& Sprites() { return *sprites; }
+  TextRenderer& Texts() { return *texts; }
+
+ private:
+  void DrawWorld(Scene* scene, int outW, int outH);
+  void DrawFloatingTexts(Scene* scene, int outW, int outH);
+  void DrawWidgets(int outW, int outH);
+
+  SDL_Renderer* renderer;
+  std::unique_ptr<TextRenderer> texts;
+  std::unique_ptr<SpriteCache> sprites;
+  Stats stats;
+};
+
+// Reads the current render target into a PNG file. False (with a warning) on failure.
+bool SaveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& file);
+
+}  // namespace ev::sdl

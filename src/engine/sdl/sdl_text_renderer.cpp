@@ -1,0 +1,217 @@
+#include "engine/sdl/sdl_text_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/log.h"
+
+namespace ev::sdl {
+
+namespace {
+const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* FontFile(int style) {
+  switch (style) {
+    case 1:
+      return "DejaVuSans-Bold.ttf";
+    case 2:
+      return "DejaVuSans-Oblique.ttf";
+    case 3:
+      return "DejaVuSans-BoldOblique.ttf";
+    default:
+      return "DejaVuSans.ttf";
+  }
+}
+int StyleOf(const RichRun& r) { return (r.bold ? 1 : 0) | (r.italic ? 2 : 0); }
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Splits text into words, each keeping the spaces that follow it.
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool inSpaces = false;
+  for (char c : s) {
+    if (c == ' ') {
+      inSpaces = true;
+    } else if (inSpaces) {
+      out.push_back(cur);
+      cur.clear();
+      inSpaces = false;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+}  // namespace
+
+TextRenderer::TextRenderer(SDL_Renderer* r) : renderer(r) {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    Log::Warning(std::string("Text cannot be drawn: ") + TTF_GetError());
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(std::string(kFontFolder) + FontFile(0), ec)) {
+    Log::Warning(std::string("Font ") + kFontFolder + FontFile(0) + " is missing (package fonts-dejavu-core); texts are not drawn");
+    return;
+  }
+  available = true;
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [k, r] : runs) SDL_DestroyTexture(r.texture);
+  for (auto& [k, f] : fonts)
+    if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* TextRenderer::Font(int px, int style) {
+  px = std::clamp(px, 4, 400);
+  auto key = std::make_pair(px, style);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  std::string file = std::string(kFontFolder) + FontFile(style);
+  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+  if (!f && style != 0) f = TTF_OpenFont((std::string(kFontFolder) + FontFile(0)).c_str(), px);
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  fonts[key] = f;
+  return f;
+}
+
+int TextRenderer::Measure(const std::string& text, int px, int style) {
+  TTF_Font* f = Font(px, style);
+  int w = 0, h = 0;
+  if (f && !text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  return w;
+}
+
+SDL_Surface* TextRenderer::RenderSurface(const std::string& text, int px, bool bold) {
+  if (!available || text.empty()) return nullptr;
+  TTF_Font* f = Font(px, bold ? 1 : 0);
+  if (!f) return nullptr;
+  return TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
+SDL_Texture* TextRenderer::RunTexture(const std::string& text, int px, int style, int& w, int& h) {
+  std::string key = std::to_string(px) + "|" + std::to_string(style) + "|" + text;
+  if (auto it = runs.find(key); it != runs.end()) {
+    it->second.lastUse = frame;
+    w = it->second.w;
+    h = it->second.h;
+    return it->second.texture;
+  }
+  TTF_Font* f = Font(px, style);
+  if (!f) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  w = s->w;
+  h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  runs[key] = {t, w, h, frame};
+  return t;
+}
+
+void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box, float sizeScale, Color tint,
+                        HAlign h, VAlign v, bool wrap, float lineSpacing) {
+  if (!available || tint.a <= 0) return;
+  struct Laid {
+    std::vector<Piece> pieces;
+    int width = 0, ascent = 0, height = 0;
+  };
+  std::vector<Laid> laid;
+  auto finish = [&](Laid& l) {
+    // Trailing spaces do not count for alignment.
+    if (!l.pieces.empty()) {
+      Piece& last = l.pieces.back();
+      std::string trimmed = last.text;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      if (trimmed.size() != last.text.size()) {
+        int tw = Measure(trimmed, last.px, last.style);
+        l.width -= last.w - tw;
+        last.text = trimmed;
+        last.w = tw;
+      }
+    }
+    laid.push_back(std::move(l));
+    l = Laid{};
+  };
+  for (auto& line : lines) {
+    Laid cur;
+    int fallbackPx = 10;
+    for (auto& run : line.runs) {
+      int px = std::max(4, static_cast<int>(std::lround(run.size * sizeScale)));
+      fallbackPx = px;
+      int style = StyleOf(run);
+      TTF_Font* f = Font(px, style);
+      if (!f) continue;
+      for (auto& word : Words(run.text)) {
+        int w = Measure(word, px, style);
+        if (wrap && !cur.pieces.empty() && cur.width + w > box.w + 0.5f) {
+          std::string trimmed = word;
+          if (trimmed.find_first_not_of(' ') == std::string::npos) continue;  // spaces at a break vanish
+          finish(cur);
+        }
+        cur.pieces.push_back({word, run.color, px, style, w, TTF_FontHeight(f)});
+        cur.width += w;
+        cur.ascent = std::max(cur.ascent, TTF_FontAscent(f));
+        cur.height = std::max(cur.height, TTF_FontLineSkip(f));
+      }
+    }
+    if (cur.pieces.empty()) {
+      // An empty line still takes its height.
+      if (TTF_Font* f = Font(fallbackPx, 0)) {
+        cur.height = TTF_FontLineSkip(f);
+        cur.ascent = TTF_FontAscent(f);
+      }
+    }
+    finish(cur);
+  }
+  float total = 0;
+  for (size_t i = 0; i < laid.size(); ++i) total += laid[i].height * (i + 1 < laid.size() ? lineSpacing : 1.0f);
+  float y = box.y;
+  if (v == VAlign::MIDDLE) y += (box.h - total) * 0.5f;
+  else if (v == VAlign::BOTTOM) y += box.h - total;
+  for (auto& l : laid) {
+    float x = box.x;
+    if (h == HAlign::CENTER) x += (box.w - l.width) * 0.5f;
+    else if (h == HAlign::RIGHT) x += box.w - l.width;
+    for (auto& p : l.pieces) {
+      int tw = 0, th = 0;
+      SDL_Texture* t = p.text.empty() ? nullptr : RunTexture(p.text, p.px, p.style, tw, th);
+      if (t) {
+        TTF_Font* f = Font(p.px, p.style);
+        float baselineShift = static_cast<float>(l.ascent - (f ? TTF_FontAscent(f) : l.ascent));
+        SDL_SetTextureColorMod(t, Byte(p.color.r * tint.r), Byte(p.color.g * tint.g), Byte(p.color.b * tint.b));
+        SDL_SetTextureAlphaMod(t, Byte(p.color.a * tint.a));
+        SDL_FRect dst{std::round(x), std::round(y + baselineShift), static_cast<float>(tw), static_cast<float>(th)};
+        SDL_RenderCopyF(renderer, t, nullptr, &dst);
+      }
+      x += p.w;
+    }
+    y += l.height * lineSpacing;
+  }
+}
+
+void TextRenderer::DrawCentered(const std::string& text, SDL_FPoint c, float pixelSize, Color color, bool bold) {
+  if (!available || text.empty()) return;
+  RichLine line;
+  line.runs.push_back({text, color, pixelSize, bold, false});
+  SDL_FRect box{c.x - 2000, c.y - pixelSize, 4000, pixelSize * 2};
+  Draw({line}, box, 1.0f, Color::White(), HAlign::CENTER, VAlign::MIDDLE, false);
+}
+
+void TextRenderer::EndFrame() {
+  ++frame;
+  if (runs.size() < 600) return;
+  for (auto it = runs.begin(); it != runs.end();) {
+    if (frame - it->second.lastUse > 60) {
+      SDL_DestroyTexture(it->second.texture);
+      it = runs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace ev::sdl

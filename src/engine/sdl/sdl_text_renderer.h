@@ -1,0 +1,64 @@
+// Text through SDL_ttf with DejaVu Sans: lays out rich lines (runs of colour, size and style)
+// in a rectangle with alignment and word wrap, caches the rendered runs as white textures and
+// tints them per run.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/rich_text.h"
+
+namespace ev::sdl {
+
+class TextRenderer {
+ public:
+  enum class HAlign { LEFT, CENTER, RIGHT };
+  enum class VAlign { TOP, MIDDLE, BOTTOM };
+
+  explicit TextRenderer(SDL_Renderer* renderer);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  bool Available() const { return available; }
+  // Draws lines inside box (pixels). sizeScale turns run sizes (canvas units) into pixels;
+  // tint multiplies every run's colour.
+  void Draw(const std::vector<RichLine>& lines, const SDL_FRect& box, float sizeScale, Color tint, HAlign h,
+            VAlign v, bool wrap, float lineSpacing = 1.0f);
+  // One line centred on a point (floating texts, placeholders).
+  void DrawCentered(const std::string& text, SDL_FPoint centre, float pixelSize, Color color, bool bold = true);
+  // Renders plain text into a new surface (white), for baking labels into pictures.
+  SDL_Surface* RenderSurface(const std::string& text, int pixelSize, bool bold);
+  // Frees run textures not used since the last call when the cache grew large.
+  void EndFrame();
+  size_t CachedRuns() const { return runs.size(); }
+
+ private:
+  struct Piece {
+    std::string text;
+    Color color;
+    int px;
+    int style;
+    int w = 0, h = 0;
+  };
+  TTF_Font* Font(int px, int style);
+  SDL_Texture* RunTexture(const std::string& text, int px, int style, int& w, int& h);
+  int Measure(const std::string& text, int px, int style);
+
+  SDL_Renderer* renderer;
+  bool available = false;
+  std::map<std::pair<int, int>, TTF_Font*> fonts;
+  struct CachedRun {
+    SDL_Texture* texture;
+    int w, h;
+    long lastUse;
+  };
+  std::map<std::string, CachedRun> runs;
+  long frame = 0;
+};
+
+}  // namespace ev::sdl

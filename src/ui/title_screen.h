@@ -1,0 +1,32 @@
+// The first screen: the title over the background with a status line, built from the
+// P_TitleScreen prefab (data/ui/title_screen.json) under its own canvas below the panels.
+#pragma once
+#include <string>
+
+#include "engine/component.h"
+
+namespace ev {
+
+class Scene;
+class AssetDatabase;
+class Node;
+
+// Fills the Text on its node with the status of the player's vault: whether a saved game
+// exists and how much content was loaded ("{0}" is the asset count).
+class TitleStatus : public Component {
+ public:
+  std::string newGameText;
+  std::string returningText;
+
+  std::string StatusText() const;
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void Start() override;
+};
+
+struct TitleScreen {
+  static constexpr const char* kPrefab = "P_TitleScreen";
+  // The screen's root, or nullptr (with a warning) when the prefab is missing.
+  static Node* Build(Scene& scene, AssetDatabase& assets);
+};
+
+}  // namespace ev
