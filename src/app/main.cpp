@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app_options.h"
+#include "app/arena_runner.h"
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
 
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!content.empty()) o.contentDir = content;
 
-  if (o.headless || o.arena) return ev::RunHeadless(o);
+  if (o.arena) return ev::RunArena(o);
+  if (o.headless) return ev::RunHeadless(o);
 #ifdef EMBERVAULT_HAS_WINDOW
   return ev::RunWindow(o);
 #else

@@ -6,6 +6,7 @@
 #include "app/scene_assembly.h"
 #include "combat/combat_context.h"
 #include "combat/popoff_text_manager.h"
+#include "core/object_pool.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
@@ -298,6 +299,7 @@ EV_SCENE_STEP(200, "combat managers", [](Scene& scene, AssetDatabase& db) {
     node->AddComponent<EntityManager>();
   }
   if (!scene.FindObjectOfType<PopoffTextManager>(true)) scene.CreateNode("PopoffTextManager")->AddComponent<PopoffTextManager>();
+  if (!scene.FindObjectOfType<ObjectPool>(true)) scene.CreateNode("ObjectPool")->AddComponent<ObjectPool>();
   Physics2D::Of(scene);
 });
 

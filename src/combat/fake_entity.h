@@ -13,6 +13,10 @@ class FakeEntity : public Entity {
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
   float GetEntitySpecificStat(StatType* type, const StatList* bonus, const StatList* extra) override;
+  // Helpers are not combatants: an area blast that sweeps over a projectile or a proxy leaves
+  // it alone (else an enemy's projectile would die mid-flight and pay kill gold).
+  void Damage(Entity* source, float amount, bool hideDamageNumbers) override {}
+  bool CanDamage() override { return false; }
 };
 
 }  // namespace ev

@@ -1,0 +1,60 @@
+// The headless arena: places units of given prefabs and factions, lets them fight until one
+// side is gone (or the time limit passes), and reports the winner, the time it took and the
+// damage each unit dealt. Same seed and units, same result.
+//   embervault --headless --arena --unit E_Brute:ENEMY:3 --unit H_Vanguard:PLAYER --seed 7
+// A unit is PREFAB:FACTION[:COUNT[:AURA+AURA...]]; auras make it a champion carrying them.
+// Player units are not heroes of the roster here: the arena points each one without a live
+// target at the nearest living opponent (enemies choose their own targets).
+#pragma once
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "combat/entity.h"
+
+namespace ev {
+
+class AssetDatabase;
+
+struct ArenaUnitSpec {
+  std::string prefab;
+  Entity::FactionTypes faction = Entity::FactionTypes::ENEMY;
+  int count = 1;
+  std::vector<std::string> auras;
+  // "PREFAB:FACTION[:COUNT[:AURA+AURA]]"; false with a message for a malformed text.
+  static bool Parse(const std::string& text, ArenaUnitSpec& out, std::string& error);
+};
+
+struct ArenaUnitResult {
+  std::string label;  // prefab name and number, e.g. "E_Brute#2"
+  Entity::FactionTypes faction = Entity::FactionTypes::ENEMY;
+  double damageDealt = 0;
+  float health = 0, maxHealth = 0;
+  bool alive = false;
+  bool spawned = false;  // made during the fight (by a spawning skill)
+};
+
+struct ArenaResult {
+  std::string winner;  // "PLAYER", "ENEMY", "NEUTRAL" or "DRAW"
+  double seconds = 0;
+  long frames = 0;
+  double wallSeconds = 0;
+  std::vector<ArenaUnitResult> units;
+  nlohmann::json ToJson() const;
+  std::string Summary() const;  // the printed report (without wall time)
+};
+
+struct ArenaSetup {
+  std::vector<ArenaUnitSpec> units;
+  uint64_t seed = 1;
+  double timeLimit = 120;
+};
+
+// Runs a fight in its own scene on the given content. The database must outlive the call.
+ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets);
+// The command line face: loads the content, runs, prints; returns the exit code.
+int RunArena(const AppOptions& options);
+
+}  // namespace ev
