@@ -81,18 +81,30 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file) 
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   if (Open()) return;
-  // Not a database we can use: keep the file for the player, start a new one.
-  if (std::filesystem::exists(path, ec)) {
+  // Only a file that is not a database (or a damaged one) is moved aside: a locked or
+  // write-protected file is the player's good data and stays where it is.
+  const int primary = openError & 0xff;
+  if ((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) && std::filesystem::exists(path, ec)) {
     auto aside = path;
     aside += ".broken-" + std::to_string(std::time(nullptr));
     std::filesystem::rename(path, aside, ec);
     if (!ec) {
       movedAside = aside;
+      // Its journal goes with it, or it would be replayed into the new file.
+      for (const char* suffix : {"-wal", "-shm"}) {
+        auto side = path;
+        side += suffix;
+        auto sideAside = aside;
+        sideAside += suffix;
+        std::error_code sideEc;
+        if (std::filesystem::exists(side, sideEc)) std::filesystem::rename(side, sideAside, sideEc);
+      }
       Log::Warning("Preference file " + path.string() + " could not be read; moved it aside to " + aside.string());
       if (Open()) return;
     }
   }
-  Log::Warning("Preference file " + path.string() + " cannot be written; settings and progress will not be saved");
+  Log::Warning("Preference file " + path.string() + " cannot be written (" + sqlite3_errstr(openError) +
+               "); settings and progress will not be saved");
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -105,24 +117,26 @@ bool SqlitePreferenceStore::Open() {
     db = nullptr;
   }
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.string().c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(handle);
+  openError = sqlite3_open_v2(path.string().c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (openError != SQLITE_OK) {
+    sqlite3_close_v2(handle);
     return false;
   }
+  sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 2000);
   const char* setup =
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
-  if (sqlite3_exec(handle, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close(handle);
+  if ((openError = sqlite3_exec(handle, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    sqlite3_close_v2(handle);
     return false;
   }
   std::map<std::string, Value> loaded;
   {
     Stmt st(handle, "SELECT key, kind, value FROM prefs");
     if (!st.s) {
-      sqlite3_close(handle);
+      openError = sqlite3_errcode(handle);
+      sqlite3_close_v2(handle);
       return false;
     }
     int rc;
@@ -140,7 +154,8 @@ bool SqlitePreferenceStore::Open() {
       }
     }
     if (rc != SQLITE_DONE) {
-      sqlite3_close(handle);
+      openError = rc;
+      sqlite3_close_v2(handle);  // _v2: a statement may still be open
       return false;
     }
   }

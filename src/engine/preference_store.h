@@ -95,6 +95,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   ::sqlite3* db = nullptr;
   std::filesystem::path path;
   std::optional<std::filesystem::path> movedAside;
+  int openError = 0;  // SQLite result of the last failed Open
   MemoryPreferenceStore fallback;
   std::map<std::string, Value> cache;  // mirror of the table: reads never touch the disk
   int depth = 0;
