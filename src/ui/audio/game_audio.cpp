@@ -1,0 +1,112 @@
+#include "ui/audio/game_audio.h"
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefab.h"
+#include "engine/preference_store.h"
+#include "engine/random.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(GameAudio, "GameAudio");
+
+bool GameAudio::IsEnabled(AudioPlayer::AUDIO_TYPES type) {
+  return PreferenceStore::Current().GetInt(AudioPlayer::ChannelName(type), 0) == 0;
+}
+
+void GameAudio::Deserialize(const nlohmann::json& f, AssetDatabase&) {
+  SFX_ButtonPressed = JsonGet<std::string>(f, "SFX_ButtonPressed", SFX_ButtonPressed);
+  SFX_ButtonFail = JsonGet<std::string>(f, "SFX_ButtonFail", SFX_ButtonFail);
+}
+
+void GameAudio::Awake() {
+  if (ins && ins != this) Log::Warning("A second GameAudio was created; the newest one plays");
+  ins = this;
+}
+
+void GameAudio::OnDestroy() {
+  if (ins == this) ins = nullptr;
+}
+
+AudioPlayer* GameAudio::Player() const {
+  if (auto* p = GetComponent<AudioPlayer>()) return p;
+  return AudioPlayer::Ins();
+}
+
+// Each channel starts at its default volume when its switch is on, silent otherwise.
+void GameAudio::OnEnable() { LoadVolumeSettings(); }
+
+void GameAudio::LoadVolumeSettings() {
+  AudioPlayer* p = Player();
+  if (!p) return;
+  p->SetVolume(AudioPlayer::MUSIC, IsMusicEnabled() ? p->defaultMusicVolume : 0.0f);
+  p->SetVolume(AudioPlayer::SFX, IsSFXEnabled() ? p->defaultSFXVolume : 0.0f);
+}
+
+void GameAudio::TemporaryMute() {
+  if (AudioPlayer* p = Player()) {
+    p->SetVolume(AudioPlayer::MUSIC, 0);
+    p->SetVolume(AudioPlayer::SFX, 0);
+  }
+}
+
+void GameAudio::Toggle(AudioPlayer::AUDIO_TYPES type) {
+  const bool nowOn = !IsEnabled(type);
+  PreferenceStore::Current().SetInt(AudioPlayer::ChannelName(type), nowOn ? 0 : 1);
+  if (AudioPlayer* p = Player())
+    p->SetVolume(type, nowOn ? (type == AudioPlayer::MUSIC ? p->defaultMusicVolume : p->defaultSFXVolume) : 0.0f);
+}
+
+void GameAudio::PlaySFX(const std::string& clip, float pitchRandomness) {
+  if (!IsSFXEnabled() || clip.empty()) return;
+  AudioPlayer* p = Player();
+  if (!p) return;
+  if (!p->HasClip(clip)) {
+    p->PlayEffect(clip);  // warns once for the missing clip, plays nothing
+    return;
+  }
+  const float pitch = 1.0f + (pitchRandomness != 0 ? Random::Range(-pitchRandomness, pitchRandomness) : 0.0f);
+  p->PlayEffect(clip, 2.0f, pitch);
+}
+
+void GameAudio::PlaySFXDelayed(const std::string& clip, float delay, float pitchRandomness) {
+  if (!IsSFXEnabled() || clip.empty()) return;
+  AudioPlayer* p = Player();
+  if (!p) return;
+  if (!p->HasClip(clip)) {
+    p->PlayEffect(clip);
+    return;
+  }
+  StartRoutine(DelayedSFX(clip, delay, pitchRandomness));
+}
+
+Routine GameAudio::DelayedSFX(std::string clip, float delay, float pitchRandomness) {
+  co_await WaitForSeconds(delay);
+  PlaySFX(clip, pitchRandomness);
+}
+
+void GameAudio::SetMusic(const std::string& loopingClip, const std::string& introClip) {
+  AudioPlayer* p = Player();
+  if (!p) return;
+  if (!tempGroup.LoopingClip.empty() && tempGroup.LoopingClip == loopingClip) return;
+  p->SetVolume(AudioPlayer::MUSIC, IsMusicEnabled() ? p->defaultMusicVolume : 0.0f);
+  tempGroup = {introClip, loopingClip};
+  if (!introClip.empty()) {
+    p->PlayMusic(introClip, false);
+    StopRoutine(musicRoutine);
+    musicRoutine = StartRoutine(IntroThenLoop(p->ClipLength(introClip)));
+  } else {
+    StopRoutine(musicRoutine);
+    p->PlayMusic(loopingClip, true);
+  }
+}
+
+Routine GameAudio::IntroThenLoop(float introLength) {
+  co_await WaitForSecondsRealtime(introLength);
+  if (AudioPlayer* p = Player()) {
+    p->StopMusic();
+    p->PlayMusic(tempGroup.LoopingClip, true);
+  }
+}
+
+}  // namespace ev
