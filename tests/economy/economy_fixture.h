@@ -54,7 +54,7 @@ class EconomyFixture : public SceneFixture {
 
   ResourceType* R(const std::string& name) { return Assets().Get<ResourceType>(name); }
   StatType* ST(const std::string& name) { return Assets().Get<StatType>(name); }
-  SkillObject* Node(const std::string& name) { return Assets().Get<SkillObject>(name); }
+  SkillObject* Skill(const std::string& name) { return Assets().Get<SkillObject>(name); }
   SkillType* Track(const std::string& name) { return Assets().Get<SkillType>(name); }
   double Amount(const std::string& name) { return ledger->GetAmount(R(name)); }
 };
