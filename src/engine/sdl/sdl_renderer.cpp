@@ -135,59 +135,108 @@ void Renderer::DrawFloatingTexts(Scene* scene, int outW, int outH) {
   }
 }
 
+void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH) {
+  const Image& img = *item.image;
+  Rect f = img.FilledFraction();
+  if (f.width <= 0 || f.height <= 0) return;
+  Rect r = CanvasRectToScreen(item.rect, outW, outH);
+  Rect dst = r;
+  if (img.preserveAspect && !img.spriteId.empty() && img.type == Image::Types::SIMPLE) {
+    float aspect = sprites->Aspect(img.spriteId);
+    float w = r.width, h = r.height;
+    if (w / std::max(1.0f, h) > aspect) w = h * aspect;
+    else h = w / aspect;
+    dst = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+  }
+  // The filled part: fractions are y-up, the screen is y-down.
+  SDL_FRect part{dst.x + dst.width * f.x, dst.y + dst.height * (1.0f - f.y - f.height), dst.width * f.width,
+                 dst.height * f.height};
+  const Color& c = item.color;
+  if (img.spriteId.empty()) {
+    SDL_RenderSetClipRect(renderer, &clip);
+    SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRectF(renderer, &part);
+    return;
+  }
+  if (img.type == Image::Types::SLICED) {
+    // Nine pieces: corners keep their size, edges stretch one way, the middle both. The fill
+    // cuts the whole frame through the clip.
+    SDL_Rect fillClip{static_cast<int>(std::floor(part.x)), static_cast<int>(std::floor(part.y)),
+                      static_cast<int>(std::ceil(part.w)), static_cast<int>(std::ceil(part.h))};
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&clip, &fillClip, &both)) return;
+    SDL_RenderSetClipRect(renderer, &both);
+    SDL_FPoint natural = sprites->NaturalSize(img.spriteId);
+    if (natural.x <= 0 || natural.y <= 0) natural = {dst.width, dst.height};
+    float k = ScreenLayout::Scale(outW, outH) * item.scale * img.borderScale;  // pixels per picture unit
+    auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(natural.x * k)),
+                           static_cast<int>(std::ceil(natural.y * k)));
+    if (!e.texture) return;
+    float sx = e.width / natural.x, sy = e.height / natural.y;  // texture pixels per picture unit
+    float dl = img.borderLeft * k, dr = img.borderRight * k, dt = img.borderTop * k, db = img.borderBottom * k;
+    // Borders never overlap on a small rectangle.
+    float fx = std::min(1.0f, dst.width / std::max(1e-3f, dl + dr)), fy = std::min(1.0f, dst.height / std::max(1e-3f, dt + db));
+    dl *= fx, dr *= fx, dt *= fy, db *= fy;
+    int sl = static_cast<int>(img.borderLeft * sx), sr = static_cast<int>(img.borderRight * sx);
+    int st = static_cast<int>(img.borderTop * sy), sb = static_cast<int>(img.borderBottom * sy);
+    int srcX[4] = {0, sl, e.width - sr, e.width}, srcY[4] = {0, st, e.height - sb, e.height};
+    float dstX[4] = {dst.x, dst.x + dl, dst.x + dst.width - dr, dst.x + dst.width};
+    float dstY[4] = {dst.y, dst.y + dt, dst.y + dst.height - db, dst.y + dst.height};
+    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+    for (int yi = 0; yi < 3; ++yi)
+      for (int xi = 0; xi < 3; ++xi) {
+        SDL_Rect src{srcX[xi], srcY[yi], srcX[xi + 1] - srcX[xi], srcY[yi + 1] - srcY[yi]};
+        SDL_FRect d{dstX[xi], dstY[yi], dstX[xi + 1] - dstX[xi], dstY[yi + 1] - dstY[yi]};
+        if (src.w <= 0 || src.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+        SDL_RenderCopyF(renderer, e.texture, &src, &d);
+      }
+    return;
+  }
+  SDL_RenderSetClipRect(renderer, &clip);
+  auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(dst.width)), static_cast<int>(std::ceil(dst.height)));
+  if (!e.texture) return;
+  SDL_Rect src{static_cast<int>(e.width * f.x), static_cast<int>(e.height * (1.0f - f.y - f.height)),
+               std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
+  SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+  SDL_RenderCopyF(renderer, e.texture, &src, &part);
+}
+
 void Renderer::DrawWidgets(int outW, int outH) {
   float canvasScale = ScreenLayout::Scale(outW, outH);
   Rect view = ScreenLayout::Viewport(outW, outH);
   SDL_Rect frameClip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
   for (const UIDrawItem& item : BuildUIDrawList()) {
+    SDL_Rect clip = frameClip;
     if (item.clipped) {
-      SDL_Rect clip = ClipRect(item.clip, outW, outH);
-      SDL_Rect both;
-      if (!SDL_IntersectRect(&clip, &frameClip, &both)) continue;
-      SDL_RenderSetClipRect(renderer, &both);
-    } else {
-      SDL_RenderSetClipRect(renderer, &frameClip);
+      SDL_Rect inner = ClipRect(item.clip, outW, outH);
+      if (!SDL_IntersectRect(&inner, &frameClip, &clip)) continue;
     }
-    Rect r = CanvasRectToScreen(item.rect, outW, outH);
     if (item.kind == UIDrawItem::Kinds::IMAGE) {
-      const Image& img = *item.image;
-      Rect f = img.FilledFraction();
-      if (f.width <= 0 || f.height <= 0) continue;
-      Rect dst = r;
-      if (img.preserveAspect && !img.spriteId.empty()) {
-        float aspect = sprites->Aspect(img.spriteId);
-        float w = r.width, h = r.height;
-        if (w / std::max(1.0f, h) > aspect) w = h * aspect;
-        else h = w / aspect;
-        dst = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
-      }
-      // The filled part: fractions are y-up, the screen is y-down.
-      SDL_FRect part{dst.x + dst.width * f.x, dst.y + dst.height * (1.0f - f.y - f.height), dst.width * f.width,
-                     dst.height * f.height};
-      const Color& c = item.color;
-      if (img.spriteId.empty()) {
-        SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-        SDL_RenderFillRectF(renderer, &part);
-      } else {
-        auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(dst.width)),
-                               static_cast<int>(std::ceil(dst.height)));
-        if (!e.texture) continue;
-        SDL_Rect src{static_cast<int>(e.width * f.x), static_cast<int>(e.height * (1.0f - f.y - f.height)),
-                     std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
-        SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-        SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-        SDL_RenderCopyF(renderer, e.texture, &src, &part);
-      }
+      DrawImage(item, clip, outW, outH);
     } else {
+      SDL_RenderSetClipRect(renderer, &clip);
       const Text& t = *item.text;
+      Rect r = CanvasRectToScreen(item.rect, outW, outH);
       auto h = t.alignment == Text::HorizontalAlignments::LEFT    ? TextRenderer::HAlign::LEFT
                : t.alignment == Text::HorizontalAlignments::RIGHT ? TextRenderer::HAlign::RIGHT
                                                                   : TextRenderer::HAlign::CENTER;
       auto v = t.verticalAlignment == Text::VerticalAlignments::TOP      ? TextRenderer::VAlign::TOP
                : t.verticalAlignment == Text::VerticalAlignments::BOTTOM ? TextRenderer::VAlign::BOTTOM
                                                                          : TextRenderer::VAlign::MIDDLE;
-      texts->Draw(t.Lines(), ToSdl(r), canvasScale * item.scale, item.color, h, v, t.wrap, t.lineSpacing);
+      auto lines = t.Lines();
+      float sizeScale = canvasScale * item.scale;
+      if (t.shadowColor.a > 0) {
+        Color sc = t.shadowColor;
+        sc.a *= item.color.a;
+        SDL_FRect shadowBox = ToSdl(r);
+        shadowBox.x += t.shadowOffset.x * sizeScale;
+        shadowBox.y -= t.shadowOffset.y * sizeScale;
+        texts->Draw(lines, shadowBox, sizeScale, sc, h, v, t.wrap, t.lineSpacing, true);
+      }
+      texts->Draw(lines, ToSdl(r), sizeScale, item.color, h, v, t.wrap, t.lineSpacing);
     }
     ++stats.widgets;
   }

@@ -11,6 +11,7 @@
 
 #include "engine/sdl/sdl_sprite_cache.h"
 #include "engine/sdl/sdl_text_renderer.h"
+#include "engine/ui/ui_tree.h"
 
 namespace ev {
 class Scene;
@@ -37,6 +38,7 @@ class Renderer {
   void DrawWorld(Scene* scene, int outW, int outH);
   void DrawFloatingTexts(Scene* scene, int outW, int outH);
   void DrawWidgets(int outW, int outH);
+  void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
 
   SDL_Renderer* renderer;
   std::unique_ptr<TextRenderer> texts;

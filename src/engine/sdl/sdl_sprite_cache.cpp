@@ -49,17 +49,22 @@ std::filesystem::path SpriteCache::Find(const std::string& id) {
 
 bool SpriteCache::Exists(const std::string& id) { return !Find(id).empty(); }
 
-float SpriteCache::Aspect(const std::string& id) {
-  if (auto it = aspects.find(id); it != aspects.end()) return it->second;
-  float aspect = 1.0f;
+SDL_FPoint SpriteCache::NaturalSize(const std::string& id) {
+  if (auto it = naturalSizes.find(id); it != naturalSizes.end()) return it->second;
+  SDL_FPoint size{0, 0};
   auto p = Find(id);
   if (!p.empty())
     if (SDL_Surface* s = IMG_Load(p.string().c_str())) {
-      if (s->h > 0) aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+      size = {static_cast<float>(s->w), static_cast<float>(s->h)};
       SDL_FreeSurface(s);
     }
-  aspects[id] = aspect;
-  return aspect;
+  naturalSizes[id] = size;
+  return size;
+}
+
+float SpriteCache::Aspect(const std::string& id) {
+  SDL_FPoint n = NaturalSize(id);
+  return n.y > 0 ? n.x / n.y : 1.0f;
 }
 
 SDL_Surface* SpriteCache::Placeholder(const std::string& id, int w, int h) {

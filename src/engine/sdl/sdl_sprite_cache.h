@@ -36,6 +36,8 @@ class SpriteCache {
   SDL_Texture* Silhouette(Entry& e);
   // Width over height of the picture as authored; 1 when unknown.
   float Aspect(const std::string& id);
+  // The authored size (SVG units or PNG pixels); 0 x 0 when unknown.
+  SDL_FPoint NaturalSize(const std::string& id);
   bool Exists(const std::string& id);
   // Drops textures unused for a while once many are held.
   void EndFrame();
@@ -54,7 +56,7 @@ class SpriteCache {
   TextRenderer* text;
   std::map<std::string, Entry> entries;  // key: id|w|h
   std::map<std::string, std::filesystem::path> paths;
-  std::map<std::string, float> aspects;
+  std::map<std::string, SDL_FPoint> naturalSizes;
   std::set<std::string> warned;
   long frame = 0;
 };

@@ -113,7 +113,7 @@ SDL_Texture* TextRenderer::RunTexture(const std::string& text, int px, int style
 }
 
 void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box, float sizeScale, Color tint,
-                        HAlign h, VAlign v, bool wrap, float lineSpacing) {
+                        HAlign h, VAlign v, bool wrap, float lineSpacing, bool solid) {
   if (!available || tint.a <= 0) return;
   struct Laid {
     std::vector<Piece> pieces;
@@ -182,8 +182,10 @@ void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box
       if (t) {
         TTF_Font* f = Font(p.px, p.style);
         float baselineShift = static_cast<float>(l.ascent - (f ? TTF_FontAscent(f) : l.ascent));
-        SDL_SetTextureColorMod(t, Byte(p.color.r * tint.r), Byte(p.color.g * tint.g), Byte(p.color.b * tint.b));
-        SDL_SetTextureAlphaMod(t, Byte(p.color.a * tint.a));
+        Color c = solid ? Color{tint.r, tint.g, tint.b, tint.a * p.color.a}
+                        : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
+        SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(t, Byte(c.a));
         SDL_FRect dst{std::round(x), std::round(y + baselineShift), static_cast<float>(tw), static_cast<float>(th)};
         SDL_RenderCopyF(renderer, t, nullptr, &dst);
       }

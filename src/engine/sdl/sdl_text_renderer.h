@@ -26,9 +26,9 @@ class TextRenderer {
 
   bool Available() const { return available; }
   // Draws lines inside box (pixels). sizeScale turns run sizes (canvas units) into pixels;
-  // tint multiplies every run's colour.
+  // tint multiplies every run's colour; with solid set every run is drawn in tint instead (shadows).
   void Draw(const std::vector<RichLine>& lines, const SDL_FRect& box, float sizeScale, Color tint, HAlign h,
-            VAlign v, bool wrap, float lineSpacing = 1.0f);
+            VAlign v, bool wrap, float lineSpacing = 1.0f, bool solid = false);
   // One line centred on a point (floating texts, placeholders).
   void DrawCentered(const std::string& text, SDL_FPoint centre, float pixelSize, Color color, bool bold = true);
   // Renders plain text into a new surface (white), for baking labels into pictures.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/asset_database.h"
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/presentation/color_util.h"
 
@@ -40,6 +41,23 @@ void Image::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   else if (origin == "LEFT" || origin == "BOTTOM") fillOrigin = FillOrigins::LEFT_OR_BOTTOM;
   fillAmount = JsonGet<float>(f, "fillAmount", fillAmount);
   preserveAspect = JsonGet<bool>(f, "preserveAspect", preserveAspect);
+  std::string t = JsonGet<std::string>(f, "imageType", "");
+  if (t == "SLICED") type = Types::SLICED;
+  else if (t == "SIMPLE") type = Types::SIMPLE;
+  if (auto b = f.find("border"); b != f.end()) {
+    if (b->is_number()) {
+      borderLeft = borderBottom = borderRight = borderTop = b->get<float>();
+    } else if (b->is_array() && b->size() == 4 && (*b)[0].is_number() && (*b)[1].is_number() && (*b)[2].is_number() &&
+               (*b)[3].is_number()) {
+      borderLeft = (*b)[0].get<float>();
+      borderBottom = (*b)[1].get<float>();
+      borderRight = (*b)[2].get<float>();
+      borderTop = (*b)[3].get<float>();
+    } else {
+      Log::Warning("Image border " + b->dump() + " is not readable; drawn without a border");
+    }
+  }
+  borderScale = JsonGet<float>(f, "borderScale", borderScale);
 }
 
 }  // namespace ev

@@ -4,6 +4,8 @@
 
 #include "engine/asset_database.h"
 #include "engine/prefab.h"
+#include "engine/presentation/color_util.h"
+#include "engine/presentation/json_util.h"
 
 namespace ev {
 
@@ -49,6 +51,8 @@ void Text::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   richText = JsonGet<bool>(f, "richText", richText);
   bold = JsonGet<bool>(f, "bold", bold);
   lineSpacing = JsonGet<float>(f, "lineSpacing", lineSpacing);
+  shadowColor = ColorFromJson(f, "shadowColor", shadowColor);
+  shadowOffset = Vec2FromJson(f, "shadowOffset", shadowOffset);
 }
 
 }  // namespace ev

@@ -21,6 +21,9 @@ class Text : public Graphic {
   bool richText = true;
   bool bold = false;
   float lineSpacing = 1.0f;  // multiple of the line height
+  // A drop shadow under every run (alpha 0: none); offset in canvas units, y up.
+  Color shadowColor = Color::Clear();
+  Vec2 shadowOffset{3, -3};
 
   Text() { raycastTarget = false; }
 
@@ -29,7 +32,7 @@ class Text : public Graphic {
 
   // Fields: "text", "fontSize", "color", "alignment" ("LEFT"/"CENTER"/"RIGHT"),
   // "verticalAlignment" ("TOP"/"MIDDLE"/"BOTTOM"), "wrap", "richText", "bold", "lineSpacing",
-  // "raycastTarget".
+  // "raycastTarget", "shadowColor", "shadowOffset".
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
 };
 
