@@ -16,16 +16,16 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace ev {
 
-class Button;
 class Entity;
-class Image;
 class Prefab;
 class Skill;
 class StatType;
-class Text;
 
 class UIBombButton : public Component {
  public:
