@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "core/helper.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "economy/player_stat_source.h"
@@ -50,6 +51,11 @@ class EconomyFixture : public SceneFixture {
     MakeLedger();
     if (withResearch) MakeResearch();
     Step();
+  }
+
+  // Puts a record into the store as a previous run would have left it.
+  void StoreRecord(const std::string& id, const std::string& jsonText) {
+    Prefs().SetString("save_" + id, Helper::EncryptDecrypt(jsonText));
   }
 
   ResourceType* R(const std::string& name) { return Assets().Get<ResourceType>(name); }

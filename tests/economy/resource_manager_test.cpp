@@ -257,12 +257,12 @@ TEST_F(LedgerTest, ARestartKeepsAmountsAndDoesNotRepeatStartingResources) {
 }
 
 TEST_F(LedgerTest, StoredEntriesOfRemovedResourcesLeaveTheLedgerButKeepTheirAmount) {
-  SaveManager::SaveJson("resources", json::parse(R"({"AvailableResources": [
+  StoreRecord("resources", R"({"AvailableResources": [
       {"Type": "x", "Amount": 12, "TempID": "RT_Gold"},
       {"Amount": 40, "TempID": "RT_Retired"},
       {"Amount": 5, "TempID": ""},
       {"Amount": "lots", "TempID": "RT_Gems"},
-      {"Amount": 3, "TempID": "RT_Gold"}]})"));
+      {"Amount": 3, "TempID": "RT_Gold"}]})");
   DestroyScene();
   LogCapture log;
   MakeLedger();
