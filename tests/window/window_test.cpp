@@ -188,6 +188,52 @@ TEST_F(WindowTest, FloatingTextIsDrawnAtItsWorldPosition) {
   EXPECT_EQ(renderer->LastStats().floatingTexts, 1);
 }
 
+TEST_F(WindowTest, SlicedFrameKeepsItsBorderOnAWideRectangle) {
+  Canvas* canvas = Canvas::Create(GetScene(), "Canvas");
+  Widget* plate = Widget::Create(GetScene(), &canvas->GetNode(), "Plate");
+  plate->SetSize({860, 150});  // canvas x 110..970, y 885..1035 -> pixels x 55..485, y 442..518
+  auto* img = plate->GetNode().AddComponent<Image>();
+  img->spriteId = "ui_panel";
+  img->type = Image::Types::SLICED;
+  img->borderLeft = img->borderRight = img->borderTop = img->borderBottom = 60;
+  Pixels p = Frame();
+  // The gold rim of ui_panel (units 12..20 of 600) stays 4 px wide at the left middle,
+  // instead of being stretched to 860/600 of it.
+  Uint32 rim = p.At(55 + 8, 480);
+  EXPECT_GT(Pixels::R(rim), 170);
+  EXPECT_GT(Pixels::G(rim), 110);
+  Uint32 inside = p.At(55 + 16, 480);
+  EXPECT_LT(Pixels::R(inside), 90);  // already the dark middle
+  Uint32 middle = p.At(270, 480);
+  EXPECT_LT(Pixels::R(middle), 90);
+  EXPECT_EQ(p.At(50, 480), p.At(20, 480));  // nothing drawn left of the plate
+}
+
+TEST_F(WindowTest, LongTextWrapsInsideItsWidth) {
+  Canvas* canvas = Canvas::Create(GetScene(), "Canvas");
+  Widget* box = Widget::Create(GetScene(), &canvas->GetNode(), "Box");
+  box->SetSize({400, 600});  // pixels x 170..370, y 330..630
+  auto* t = box->GetNode().AddComponent<Text>();
+  t->text = "Every hero climbs the track while the embers keep falling on the vault";
+  t->fontSize = 48;
+  t->color = {1, 1, 1, 1};
+  Pixels p = Frame();
+  int outside = 0, rowsWithInk = 0;
+  for (int y = 300; y < 660; ++y) {
+    bool ink = false;
+    for (int x = 0; x < 540; ++x) {
+      Uint32 c = p.At(x, y);
+      bool white = Pixels::R(c) > 200 && Pixels::G(c) > 200 && Pixels::B(c) > 200;
+      if (!white) continue;
+      ink = true;
+      if (x < 168 || x > 372) ++outside;
+    }
+    rowsWithInk += ink;
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(rowsWithInk, 4 * 20);  // several lines of about 24 px glyphs
+}
+
 // The whole window face: the game scene, N frames, a PNG that shows something.
 TEST(WindowRunTest, ScreenshotOfTheFirstScreenIsNotBlank) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot start here: " << SDL_GetError();
