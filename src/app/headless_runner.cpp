@@ -26,14 +26,19 @@ int RunHeadless(const AppOptions& options) {
   const auto wallStart = std::chrono::steady_clock::now();
   long frames = 0;
   double simulatedReal = 0;
+  // Real seconds spent at a time scale of zero: a paused game would otherwise never reach
+  // the limit. It may stay paused for as long as the run was to last.
+  double pausedReal = 0;
   ScriptContext ctx{app.GetScene(), app.SimClock()};
-  while (Time::time < limit) {
+  // The tolerance: game time is a sum of frame times, and 120 of 1/60 fall just short of 2.
+  while (Time::time + 1e-6 < limit && pausedReal + 1e-6 < limit) {
     script.BeginFrame(Time::time, ctx);
     if (script.QuitRequested()) break;
     const double scale = Time::timeScale;
     const double realDt = scale > 1e-6 ? kFrame / scale : kFrame;
     app.Frame(realDt);
     simulatedReal += realDt;
+    if (scale <= 1e-6) pausedReal += realDt;
     ++frames;
     if (HeadlessHooks::ShouldStop(app.GetScene(), options)) break;
   }

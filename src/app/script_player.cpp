@@ -55,7 +55,8 @@ void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx) {
   };
   ScriptContext local{ctx.scene, ctx.clock};
   local.key = [](const std::string& k) { Input::PressKey(k); };
-  while (next < entries.size() && entries[next].value("at", 0.0) <= gameTime) {
+  // Game time is a sum of frame times that rounds: an entry at 2 s is due on frame 120.
+  while (next < entries.size() && entries[next].value("at", 0.0) <= gameTime + 1e-6) {
     auto& e = entries[next++];
     local.pointer = [&, gameTime](Vec2 p, double hold) { pointer(p, hold > 0 ? gameTime + hold : 0); };
     if (!HeadlessHooks::RunCommand(e, local)) Log::Warning("Script entry not understood: " + e.dump());
