@@ -63,45 +63,43 @@ float LayoutGroup::AlignOffset(Alignments a, float free) {
   return 0;
 }
 
-void RowLayout::Layout() {
+// A row and a column are the same placement with the axes swapped: "main" runs along the
+// line (x for a row, y downwards for a column), "cross" across it.
+void LayoutGroup::LayoutLine(bool horizontal) {
   auto* self = GetComponent<Widget>();
   if (!self) return;
   auto kids = LaidOutChildren();
+  auto mainOf = [&](Vec2 v) { return horizontal ? v.x : v.y; };
+  auto crossOf = [&](Vec2 v) { return horizontal ? v.y : v.x; };
+  const float padMainStart = horizontal ? paddingLeft : paddingTop;
+  const float padMainEnd = horizontal ? paddingRight : paddingBottom;
+  const float padCrossStart = horizontal ? paddingTop : paddingLeft;
+  const float padCrossEnd = horizontal ? paddingBottom : paddingRight;
   float total = 0;
-  for (auto* k : kids) total += k->Size().x;
+  for (auto* k : kids) total += mainOf(k->Size());
   total += spacing * (kids.empty() ? 0 : kids.size() - 1);
-  if (fitContent) self->SetSizeWithCurrentAnchors({total + paddingLeft + paddingRight, self->Size().y});
+  if (fitContent) {
+    Vec2 size = self->Size();
+    float fitted = total + padMainStart + padMainEnd;
+    self->SetSizeWithCurrentAnchors(horizontal ? Vec2{fitted, size.y} : Vec2{size.x, fitted});
+  }
   Vec2 size = self->Size();
-  float innerW = size.x - paddingLeft - paddingRight, innerH = size.y - paddingTop - paddingBottom;
-  float x = paddingLeft + AlignOffset(mainAlignment, innerW - total);
+  float innerMain = mainOf(size) - padMainStart - padMainEnd;
+  float innerCross = crossOf(size) - padCrossStart - padCrossEnd;
+  float along = padMainStart + AlignOffset(mainAlignment, innerMain - total);
   for (auto* k : kids) {
     Vec2 s = k->Size();
-    if (stretchCross) s.y = innerH;
-    float top = paddingTop + AlignOffset(crossAlignment, innerH - s.y);
-    Place(*k, x, top, s);
-    x += s.x + spacing;
+    if (stretchCross) (horizontal ? s.y : s.x) = innerCross;
+    float across = padCrossStart + AlignOffset(crossAlignment, innerCross - crossOf(s));
+    if (horizontal) Place(*k, along, across, s);
+    else Place(*k, across, along, s);
+    along += mainOf(s) + spacing;
   }
 }
 
-void ColumnLayout::Layout() {
-  auto* self = GetComponent<Widget>();
-  if (!self) return;
-  auto kids = LaidOutChildren();
-  float total = 0;
-  for (auto* k : kids) total += k->Size().y;
-  total += spacing * (kids.empty() ? 0 : kids.size() - 1);
-  if (fitContent) self->SetSizeWithCurrentAnchors({self->Size().x, total + paddingTop + paddingBottom});
-  Vec2 size = self->Size();
-  float innerW = size.x - paddingLeft - paddingRight, innerH = size.y - paddingTop - paddingBottom;
-  float y = paddingTop + AlignOffset(mainAlignment, innerH - total);
-  for (auto* k : kids) {
-    Vec2 s = k->Size();
-    if (stretchCross) s.x = innerW;
-    float left = paddingLeft + AlignOffset(crossAlignment, innerW - s.x);
-    Place(*k, left, y, s);
-    y += s.y + spacing;
-  }
-}
+void RowLayout::Layout() { LayoutLine(true); }
+
+void ColumnLayout::Layout() { LayoutLine(false); }
 
 void GridLayout::Layout() {
   auto* self = GetComponent<Widget>();

@@ -32,6 +32,7 @@ class LayoutGroup : public Component {
   std::vector<Widget*> LaidOutChildren() const;
   static void Place(Widget& child, float left, float top, Vec2 size);
   static float AlignOffset(Alignments a, float free);
+  void LayoutLine(bool horizontal);
 };
 
 class RowLayout : public LayoutGroup {
