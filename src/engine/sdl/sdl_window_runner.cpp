@@ -2,8 +2,6 @@
 // into Input, the same scene as headless, drawn every frame; closing the window quits with a
 // save. --screenshot FILE --frames N draws N frames, writes the last one as PNG and exits.
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,24 +16,12 @@
 #include "engine/preference_store.h"
 #include "engine/sdl/sdl_audio_device.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_window.h"
 #include "engine/time.h"
 
 namespace ev {
 
 namespace {
-
-struct SdlSession {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  bool vsync = false;
-  ~SdlSession() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    if (TTF_WasInit()) TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
-  }
-};
 
 // Window points to renderer pixels (they differ on high-density displays).
 Vec2 ToPixels(SDL_Window* w, SDL_Renderer* r, float x, float y) {
@@ -68,7 +54,7 @@ std::string KeyName(SDL_Keycode key) {
 }
 
 // Returns false when the window should close.
-bool PumpEvents(SdlSession& s, Scene& scene) {
+bool PumpEvents(sdl::WindowSession& s, Scene& scene) {
   bool keepGoing = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -77,7 +63,7 @@ bool PumpEvents(SdlSession& s, Scene& scene) {
         keepGoing = false;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(s.renderer);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize(s.Renderer());
         else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) scene.SendApplicationPause(true);
         else if (e.window.event == SDL_WINDOWEVENT_RESTORED) scene.SendApplicationPause(false);
         break;
@@ -90,16 +76,16 @@ bool PumpEvents(SdlSession& s, Scene& scene) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
           Input::isTouch = false;
-          Input::PressPointer(ToPixels(s.window, s.renderer, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          Input::PressPointer(ToPixels(s.Window(), s.Renderer(), static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         }
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::MovePointer(ToPixels(s.window, s.renderer, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          Input::MovePointer(ToPixels(s.Window(), s.Renderer(), static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::ReleasePointer(ToPixels(s.window, s.renderer, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          Input::ReleasePointer(ToPixels(s.Window(), s.Renderer(), static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
       case SDL_MOUSEWHEEL:
         Input::scrollDelta += e.wheel.preciseY;
@@ -128,38 +114,16 @@ bool PumpEvents(SdlSession& s, Scene& scene) {
 }  // namespace
 
 int RunWindow(const AppOptions& options) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  std::string error;
+  std::unique_ptr<sdl::WindowSession> session = sdl::WindowSession::Open("Embervault", options.width, options.height, error);
+  if (!session) {
     std::fprintf(stderr,
                  "Cannot open a window: %s\nNo display is available here; run `embervault --headless` to play "
                  "without a window.\n",
-                 SDL_GetError());
+                 error.c_str());
     return 2;
   }
-  SdlSession s;
-  s.window = SDL_CreateWindow("Embervault", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                              options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!s.window) {
-    std::fprintf(stderr, "Cannot open a window: %s\nRun `embervault --headless` to play without a window.\n",
-                 SDL_GetError());
-    return 2;
-  }
-  SDL_SetWindowMinimumSize(s.window, 180, 320);
-  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (s.renderer) {
-    s.vsync = true;
-  } else {
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!s.renderer) {
-    std::fprintf(stderr, "Cannot draw into the window: %s\nRun `embervault --headless` instead.\n", SDL_GetError());
-    return 2;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(s.renderer, &info) == 0) s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  IMG_Init(IMG_INIT_PNG);
+  sdl::WindowSession& s = *session;
 
   std::filesystem::path content = ResolveContentDir(
       options.contentDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(options.contentDir));
@@ -170,12 +134,11 @@ int RunWindow(const AppOptions& options) {
   {
     GameApp app(options);
     app.Init();
-    UpdateScreenSize(s.renderer);
-    sdl::Renderer renderer(s.renderer, content);
+    UpdateScreenSize(s.Renderer());
+    sdl::Renderer renderer(s.Renderer(), content);
     ScriptPlayer script;
     const bool scripted = options.script.has_value();
     if (scripted) script.LoadFile(*options.script);
-    ScriptContext ctx{app.GetScene(), nullptr};
     const int frameLimit = options.screenshot ? std::max(1, options.frames) : options.frames;
 
     using Clock = std::chrono::steady_clock;
@@ -187,6 +150,8 @@ int RunWindow(const AppOptions& options) {
     while (running) {
       frameStart = Clock::now();
       // The script feeds this frame's input first (it starts the input frame), then the devices.
+      // Built each frame: the scene changes when the launch flow moves on.
+      ScriptContext ctx{app.GetScene(), nullptr};
       if (scripted) script.BeginFrame(Time::time, ctx);
       else Input::BeginFrame();
       if (!PumpEvents(s, app.GetScene())) break;
@@ -202,14 +167,14 @@ int RunWindow(const AppOptions& options) {
       renderer.Draw(&app.GetScene(), Input::screenWidth, Input::screenHeight);
       ++frames;
       if (frameLimit > 0 && frames >= frameLimit) {
-        if (options.screenshot) exitCode = sdl::SaveScreenshot(s.renderer, *options.screenshot) ? 0 : 1;
+        if (options.screenshot) exitCode = sdl::SaveScreenshot(s.Renderer(), *options.screenshot) ? 0 : 1;
         running = false;
       }
-      SDL_RenderPresent(s.renderer);
+      SDL_RenderPresent(s.Renderer());
 
       if (frames % 30 == 0) fps30 = PreferenceStore::Current().GetInt("use30fpsMode", 0);
       // 30 fps on request; without vsync (software or virtual displays) hold 60.
-      double target = fps30 == 1 ? 1.0 / 30.0 : (s.vsync ? 0.0 : 1.0 / 60.0);
+      double target = fps30 == 1 ? 1.0 / 30.0 : (s.HasVsync() ? 0.0 : 1.0 / 60.0);
       if (target > 0) {
         auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
         if (next > Clock::now()) std::this_thread::sleep_until(next);
