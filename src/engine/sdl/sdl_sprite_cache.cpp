@@ -42,6 +42,23 @@ std::filesystem::path SpriteCache::Find(const std::string& id) {
         break;
       }
     }
+    // Sprites may also sit in subfolders (heroes/, enemies/, icons/, ...); ids stay flat.
+    if (found.empty()) {
+      if (nested.empty() && !nestedScanned) {
+        nestedScanned = true;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+          if (!it->is_regular_file()) continue;
+          auto ext = it->path().extension().string();
+          if (ext != ".svg" && ext != ".png") continue;
+          auto stem = it->path().stem().string();
+          auto& slot = nested[stem];
+          if (slot.empty() || ext == ".svg") slot = it->path();
+        }
+      }
+      if (auto it = nested.find(id); it != nested.end()) found = it->second;
+    }
   }
   paths[id] = found;
   return found;

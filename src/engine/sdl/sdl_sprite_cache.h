@@ -56,6 +56,8 @@ class SpriteCache {
   TextRenderer* text;
   std::map<std::string, Entry> entries;  // key: id|w|h
   std::map<std::string, std::filesystem::path> paths;
+  std::map<std::string, std::filesystem::path> nested;  // ids found in subfolders
+  bool nestedScanned = false;
   std::map<std::string, SDL_FPoint> naturalSizes;
   std::set<std::string> warned;
   long frame = 0;
