@@ -25,6 +25,7 @@ struct AppOptions {
   bool quiet = false;       // headless: only warnings on the console
   int width = 540, height = 960;
   bool memoryStore = false;  // keep the preference store in memory (nothing written)
+  std::string startScene;    // "Title", "Intro" or "Main"; empty: the game scene
 };
 
 // The content folder: --content, else $EMBERVAULT_DATA_DIR, else data/ beside the sources.

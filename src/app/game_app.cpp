@@ -10,6 +10,8 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/time.h"
+#include "ui/launch/scene_loader.h"
 
 namespace ev {
 
@@ -73,14 +75,36 @@ void GameApp::Init() {
   assets.LoadDirectory(contentDir);
   AssetDatabase::SetCurrent(&assets);
 
-  scene = std::make_unique<Scene>("Main");
-  SceneAssembly::Build(*scene, assets);
+  Scenes::Reset();
+  scene = std::make_unique<Scene>(options.startScene.empty() ? Scenes::kMain : options.startScene);
+  Scenes::Build(*scene, assets);
   HeadlessHooks::RunSetups(*scene, options);
+  setupsRan = scene->Name() == Scenes::kMain;
 }
 
 void GameApp::Frame(double realDeltaTime) {
   if (simClock) simClock->Advance(realDeltaTime);
   scene->Tick(realDeltaTime);
+  if (auto next = Scenes::TakePendingSwitch()) SwitchScene(*next);
+}
+
+void GameApp::SwitchScene(const std::string& name) {
+  // The clocks run on across scenes (scripts are timed from the start of the run); a new
+  // scene built with no other alive would reset them.
+  const double time = Time::time, unscaledTime = Time::unscaledTime;
+  const long frameCount = Time::frameCount;
+  const float timeScale = Time::timeScale;
+  scene.reset();
+  scene = std::make_unique<Scene>(name);
+  Time::time = time;
+  Time::unscaledTime = unscaledTime;
+  Time::frameCount = frameCount;
+  Time::timeScale = timeScale;
+  Scenes::Build(*scene, assets);
+  if (name == Scenes::kMain && !setupsRan) {
+    HeadlessHooks::RunSetups(*scene, options);
+    setupsRan = true;
+  }
 }
 
 bool GameApp::Quit() {

@@ -19,7 +19,10 @@ class GameApp {
   // Sets up services and builds the scene. Never fails hard: missing content or an
   // unusable data folder only warn.
   void Init();
+  // One frame; a scene switch asked for during it happens at its end.
   void Frame(double realDeltaTime);
+  // Replaces the running scene by the named one (see ui/launch/scene_loader.h).
+  void SwitchScene(const std::string& name);
   // Tells the scene the app quits and runs a save pass. Returns false if the pass failed.
   bool Quit();
 
@@ -38,6 +41,7 @@ class GameApp {
   std::unique_ptr<Scene> scene;
   std::filesystem::path dataFolder;
   bool quit = false;
+  bool setupsRan = false;  // the setups are for the game scene: run once it exists
 };
 
 }  // namespace ev

@@ -29,9 +29,10 @@ int RunHeadless(const AppOptions& options) {
   // Real seconds spent at a time scale of zero: a paused game would otherwise never reach
   // the limit. It may stay paused for as long as the run was to last.
   double pausedReal = 0;
-  ScriptContext ctx{app.GetScene(), app.SimClock()};
   // The tolerance: game time is a sum of frame times, and 120 of 1/60 fall just short of 2.
   while (Time::time + 1e-6 < limit && pausedReal + 1e-6 < limit) {
+    // Built each frame: the scene changes when the launch flow moves on.
+    ScriptContext ctx{app.GetScene(), app.SimClock()};
     script.BeginFrame(Time::time, ctx);
     if (script.QuitRequested()) break;
     const double scale = Time::timeScale;

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Window width")->check(CLI::PositiveNumber);
   cli.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);
   cli.add_flag("--memory-store", o.memoryStore, "Keep settings and progress in memory only");
+  cli.add_option("--scene", o.startScene, "Scene to start in: Title, Intro or Main (default: Title in the window, Main headless)");
   CLI11_PARSE(cli, argc, argv);
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!report.empty()) o.report = report;
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!content.empty()) o.contentDir = content;
 
+  if (o.startScene.empty()) o.startScene = (o.headless || o.arena) ? "Main" : "Title";
   if (o.arena) return ev::RunArena(o);
   if (o.headless) return ev::RunHeadless(o);
 #ifdef EMBERVAULT_HAS_WINDOW

@@ -1,0 +1,109 @@
+#include "ui/common/ui_build.h"
+
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/widget.h"
+
+namespace ev::ui {
+
+Widget* WidgetOf(Node* n) {
+  if (!n) return nullptr;
+  auto* w = n->GetComponent<Widget>();
+  return w ? w : n->AddComponent<Widget>();
+}
+
+Node* NodeOf(Widget* w) { return w ? &w->GetNode() : nullptr; }
+
+Widget* Group(Node* parent, const std::string& name) { return Widget::Create(parent->GetScene(), parent, name); }
+
+Image* Block(Node* parent, const std::string& name, Color color, const std::string& sprite) {
+  Widget* w = Group(parent, name);
+  auto* img = w->GetNode().AddComponent<Image>();
+  img->color = color;
+  img->spriteId = sprite;
+  img->raycastTarget = false;
+  return img;
+}
+
+Text* Label(Node* parent, const std::string& name, const std::string& text, float fontSize, Color color,
+            Text::HorizontalAlignments align) {
+  Widget* w = Group(parent, name);
+  auto* t = w->GetNode().AddComponent<Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  t->alignment = align;
+  return t;
+}
+
+Button* MakeButton(Node* parent, const std::string& name, const std::string& label, Color background, float fontSize) {
+  Widget* w = Group(parent, name);
+  auto* img = w->GetNode().AddComponent<Image>();
+  img->color = background;
+  auto* b = w->GetNode().AddComponent<Button>();
+  Text* t = Label(&w->GetNode(), "Label", label, fontSize);
+  t->bold = true;
+  Fill(&t->GetNode(), 16, 8, 16, 8);
+  return b;
+}
+
+Text* ButtonLabel(Button* button) {
+  if (!button) return nullptr;
+  Node* n = button->GetNode().Find("Label");
+  return n ? n->GetComponent<Text>() : nullptr;
+}
+
+Toggle* MakeCheckBox(Node* parent, const std::string& name, const std::string& label, bool isOn) {
+  Widget* row = Group(parent, name);
+  auto* hit = row->GetNode().AddComponent<Image>();
+  hit->color = Color::Clear();  // the whole row takes the pointer
+  auto* toggle = row->GetNode().AddComponent<Toggle>();
+  Image* box = Block(&row->GetNode(), "Box", Palette::SurfaceHigh);
+  At(&box->GetNode(), {0, 0.5f}, {50, 0}, {84, 84});
+  Block(&box->GetNode(), "Frame", Palette::Accent);
+  Fill(box->GetNode().Find("Frame"), -4, -4, -4, -4);
+  box->GetNode().Find("Frame")->SetSiblingIndex(0);
+  Image* inner = Block(&box->GetNode(), "Inner", Palette::SurfaceHigh);
+  Fill(&inner->GetNode());
+  Image* check = Block(&box->GetNode(), "Checkmark", Palette::Accent, "ui_screens/check");
+  Fill(&check->GetNode(), 8, 8, 8, 8);
+  Text* t = Label(&row->GetNode(), "Label", label, Fonts::Body, Palette::Text, Text::HorizontalAlignments::LEFT);
+  Fill(&t->GetNode(), 120, 0, 0, 0);
+  toggle->SetCheckmark(&check->GetNode());
+  toggle->SetIsOnWithoutNotify(isOn);
+  return toggle;
+}
+
+Widget* At(Widget* w, Vec2 anchor, Vec2 position, Vec2 size) {
+  w->anchorMin = w->anchorMax = anchor;
+  w->pivot = anchor;
+  w->anchoredPosition = position;
+  w->sizeDelta = size;
+  return w;
+}
+
+Widget* At(Node* n, Vec2 anchor, Vec2 position, Vec2 size) { return At(WidgetOf(n), anchor, position, size); }
+
+Widget* TopStrip(Widget* w, float top, float height, float sideMargin) {
+  w->anchorMin = {0, 1};
+  w->anchorMax = {1, 1};
+  w->pivot = {0.5f, 1};
+  w->anchoredPosition = {0, -top};
+  w->sizeDelta = {-2 * sideMargin, height};
+  return w;
+}
+
+Widget* TopStrip(Node* n, float top, float height, float sideMargin) {
+  return TopStrip(WidgetOf(n), top, height, sideMargin);
+}
+
+Widget* Fill(Node* n, float left, float bottom, float right, float top) {
+  Widget* w = WidgetOf(n);
+  w->Stretch(left, bottom, right, top);
+  return w;
+}
+
+}  // namespace ev::ui
