@@ -11,6 +11,7 @@
 #include "combat/entity_manager.h"
 #include "combat/popoff_text_manager.h"
 #include "combat/zombie.h"
+#include "core/helper.h"
 #include "core/object_pool.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
@@ -113,6 +114,9 @@ ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets) {
   AssetDatabase* previousDb = AssetDatabase::Current();
   AssetDatabase::SetCurrent(&assets);
   Random::InitState(setup.seed);
+  // Weighted skill picks draw from the utilities' fixed-seed generator: start it afresh so a
+  // fight does not depend on what ran before it in the same process.
+  Helper::SharedRandom().Seed(0);
   CombatContext::Reset();
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<Tracked> tracked;
