@@ -1,6 +1,5 @@
 #include "ui/title_screen.h"
 
-#include "app/scene_assembly.h"
 #include "core/save_manager.h"
 #include "engine/asset_database.h"
 #include "engine/log.h"
@@ -39,9 +38,5 @@ Node* TitleScreen::Build(Scene& scene, AssetDatabase& assets) {
   }
   return scene.Instantiate(*prefab);
 }
-
-namespace {
-EV_SCENE_STEP(650, "ui: title screen", [](Scene& scene, AssetDatabase& assets) { TitleScreen::Build(scene, assets); });
-}  // namespace
 
 }  // namespace ev

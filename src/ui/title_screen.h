@@ -1,5 +1,6 @@
 // The first screen: the title over the background with a status line, built from the
 // P_TitleScreen prefab (data/ui/title_screen.json) under its own canvas below the panels.
+// The launch flow's "Title" scene builds it.
 #pragma once
 #include <string>
 

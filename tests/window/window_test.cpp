@@ -241,6 +241,7 @@ TEST(WindowRunTest, ScreenshotOfTheFirstScreenIsNotBlank) {
   auto shot = std::filesystem::temp_directory_path() / ("ev_window_" + std::to_string(::getpid()) + ".png");
   AppOptions o;
   o.memoryStore = true;
+  o.startScene = "Title";
   o.screenshot = shot;
   o.frames = 5;
   ASSERT_EQ(RunWindow(o), 0);
