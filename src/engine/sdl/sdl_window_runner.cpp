@@ -14,6 +14,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
+#include "engine/services/platform.h"
 #include "engine/sdl/sdl_audio_device.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
@@ -155,7 +156,7 @@ int RunWindow(const AppOptions& options) {
       if (scripted) script.BeginFrame(Time::time, ctx);
       else Input::BeginFrame();
       if (!PumpEvents(s, app.GetScene())) break;
-      if (script.QuitRequested()) break;
+      if (script.QuitRequested() || Platform::QuitRequested()) break;
 
       auto now = Clock::now();
       double dt = std::chrono::duration<double>(now - last).count();
