@@ -23,21 +23,29 @@ Scene::Scene(std::string n) : name(std::move(n)) {
 
 Scene::~Scene() {
   // Routines go first so no frame outlives the components it may point at.
-  for (auto* c : all) routines.StopAll(c);
-  routines.StopAll(nullptr);
-  for (auto* c : all) {
+  auto stopEveryRoutine = [this] {
+    for (size_t i = 0; i < all.size(); ++i) routines.StopAll(all[i]);
+    routines.StopAll(nullptr);
+  };
+  stopEveryRoutine();
+  // Index loops: a hook may add components.
+  for (size_t i = 0; i < all.size(); ++i) {
+    Component* c = all[i];
     if (c->destroyed) continue;
     if (c->enabledState) {
       c->enabledState = false;
       c->OnDisable();
     }
   }
-  for (auto* c : all) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    Component* c = all[i];
     if (c->awoken && !c->destroyed) {
       c->destroyed = true;
       c->OnDestroy();
     }
   }
+  // The hooks above may have started routines on components that were still alive.
+  stopEveryRoutine();
   physics.reset();
   nodes.clear();
   auto& live = LiveScenes();

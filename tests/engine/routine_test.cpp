@@ -320,3 +320,33 @@ TEST_F(RoutineTest, TheSceneGoingAwayFreesLiveRoutines) {
 
 }  // namespace
 }  // namespace ev
+
+namespace ev {
+namespace {
+
+// On the way out, starts a routine on another component, whose frame touches that component
+// when it is freed.
+struct TouchOnFree {
+  Host* host;
+  ~TouchOnFree() { host->GetNode().name += "!"; }
+};
+Routine HoldsHost(Host* h) {
+  TouchOnFree t{h};
+  for (;;) co_await NextFrame();
+}
+struct StartsOnTheWayOut : Component {
+  Host* other = nullptr;
+  void OnDisable() override { other->StartRoutine(HoldsHost(other)); }
+  void OnDestroy() override { other->StartRoutine(HoldsHost(other)); }
+};
+
+TEST_F(RoutineTest, RoutinesStartedWhileTheSceneEndsAreFreedBeforeTheirOwners) {
+  Host* h = MakeHost("Other");
+  auto* leaver = CreateNode("Leaver")->AddComponent<StartsOnTheWayOut>();
+  leaver->other = h;
+  DestroyScene();  // under AddressSanitizer a frame freed after its owner is a use after free
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace ev
