@@ -1,0 +1,99 @@
+// The wave result screen: what the wave pays, won or lost, paid on Claim; Continue hands
+// play back to the game flow. In idle mode (and in the tutorial) both happen by themselves,
+// after a loss in idle mode once a five-second countdown has run out. The state here is
+// what the widgets show; BuildWidgets gives it a simple form in the interface tree.
+//
+// Prefab component "UIWinScreen", fields: ResourcesOnWin [5 x {Type, Amount}],
+// ResourcesOnLoss [1], RT_Scrap, scrapIncome, resource1Income, resource2Income,
+// scrapZoneMultiplier [floats], heightWon, heightLost, SpriteWon, SpriteLost.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "economy/resource_data.h"
+#include "engine/component.h"
+
+namespace ev {
+
+class ResourceType;
+class Text;
+class Button;
+
+class UIWinScreen : public Component {
+ public:
+  enum WinEntry { SOFT = 0, SCRAP = 1, LOCAL1 = 2, LOCAL2 = 3, GEMS = 4 };
+  static constexpr float kAutoCollectSeconds = 5;
+  static constexpr float kContinueDelay = 0.1f;
+
+  std::vector<ResourceData> ResourcesOnWin;
+  std::vector<ResourceData> ResourcesOnLoss;
+  ResourceType* RT_Scrap = nullptr;
+  int32_t scrapIncome = 150;
+  int32_t resource1Income = 50;
+  int32_t resource2Income = 30;
+  std::vector<float> scrapZoneMultiplier;
+  float heightWon = 492;
+  float heightLost = 350;
+  std::string SpriteWon = "skull_won";
+  std::string SpriteLost = "skull_lost";
+
+  // ---- shown state
+  bool won = false;
+  ResourceType* currentSoftCurrency = nullptr;
+  std::string TextTitle, TextHighestWave, TextGemText, TextClaimButton, TextTimer;
+  bool gemTextVisible = false;
+  bool gemLineVisible = true;
+  bool claimVisible = false;
+  bool continueVisible = false;
+  bool timerVisible = false;
+  bool payoutVisible = false;
+  std::string skullSprite;
+  float backgroundHeight = 0;
+
+  static UIWinScreen* Ins() { return ins; }
+
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void Awake() override;
+  void OnDestroy() override;
+
+  void SetInfo(bool won);
+  void Claim();
+  void Continue();
+  void Doubled();
+
+  // The list the screen pays (win or loss).
+  const std::vector<ResourceData>& Payout() const { return won ? ResourcesOnWin : ResourcesOnLoss; }
+  bool Claimed() const { return claimed; }
+  int CountdownLeft() const { return countdown; }
+  // The amount of the shown list that goes to the given resource.
+  double PayoutOf(const ResourceType* type) const;
+  // One line per shown payout entry ("Gold +120"), for the widgets and reports.
+  std::vector<std::string> PayoutLines() const;
+
+  // Widgets under the screen's node (called once the interface tree exists).
+  void BuildWidgets();
+  void RefreshWidgets();
+
+ private:
+  Routine AutoClaimCountdown();
+  Routine ContinueAfter(float seconds);
+  void ClaimThenContinue();
+  void EnsureEntries();
+  static inline UIWinScreen* ins = nullptr;
+  bool claimed = false;
+  bool shown = false;
+  int countdown = 0;
+  struct Widgets {
+    Text* title = nullptr;
+    Text* highest = nullptr;
+    Text* payout = nullptr;
+    Text* gem = nullptr;
+    Text* timer = nullptr;
+    Button* claim = nullptr;
+    Button* cont = nullptr;
+    Text* claimLabel = nullptr;
+  } widgets;
+};
+
+}  // namespace ev

@@ -1,0 +1,58 @@
+#include "run/wave_reward_manager.h"
+
+#include "economy/resource_manager.h"
+#include "engine/prefab.h"
+#include "run/wave_manager.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(WaveRewardManager, "WaveRewardManager");
+
+void WaveRewardManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
+  WaveRewards.clear();
+  auto it = f.find("WaveRewards");
+  if (it == f.end() || !it->is_array()) return;
+  for (const auto& r : *it) {
+    if (!r.is_object()) continue;
+    WaveReward reward;
+    reward.Weight = JsonGet<int32_t>(r, "Weight", 1);
+    if (auto list = r.find("Rewards"); list != r.end() && list->is_array())
+      for (const auto& e : *list) {
+        ScaledResourceData d = ScaledResourceData::FromJson(e, db, "WaveRewardManager");
+        if (d.Type) reward.Rewards.push_back(d);
+      }
+    WaveRewards.push_back(std::move(reward));
+  }
+}
+
+void WaveRewardManager::Awake() { SetIns(this); }
+void WaveRewardManager::OnDestroy() {
+  if (Ins() == this) SetIns(nullptr);
+}
+
+void WaveRewardManager::OnEnable() {
+  if (subscribed) return;
+  token = WaveManager::OnWaveChanged().Subscribe([this] { AwardReward(); });
+  subscribed = true;
+}
+
+void WaveRewardManager::OnDisable() {
+  if (!subscribed) return;
+  WaveManager::OnWaveChanged().Unsubscribe(token);
+  subscribed = false;
+}
+
+std::vector<ResourceData> WaveRewardManager::AwardReward() {
+  lastPaid.clear();
+  std::vector<const WaveReward*> items;
+  for (const WaveReward& r : WaveRewards) items.push_back(&r);
+  const WaveReward* pick = Helper::GetWeightedItem(items);
+  ResourceManager* rm = ResourceManager::Ins();
+  if (!pick || !rm) return lastPaid;
+  WaveManager* wm = WaveManager::Ins();
+  const float wave = static_cast<float>(wm ? wm->GetWaveCurrent() : 1);
+  lastPaid = rm->ScaleResources(pick->Rewards, wave, true, false);
+  return lastPaid;
+}
+
+}  // namespace ev
