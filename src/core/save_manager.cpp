@@ -99,10 +99,14 @@ void SaveManager::RequestSave(std::function<void()> onSaved) {
     prefs.BeginTransaction();
     s.onPreSaving.Raise();
     s.onSaved = std::move(onSaved);
-    // Copy: a saveable may register or unregister others while saving.
+    // Copy: a saveable may register or unregister others while saving. One that left the
+    // registry during the pass is skipped: it may be gone.
     auto list = s.saveables;
     for (auto& info : list) {
-      if (info.Saveable) info.Saveable->Save();
+      const bool stillRegistered = std::any_of(s.saveables.begin(), s.saveables.end(), [&](const SaveInfo& r) {
+        return r.Saveable == info.Saveable && r.ID == info.ID;
+      });
+      if (info.Saveable && stillRegistered) info.Saveable->Save();
     }
     prefs.Commit();
     prefs.Save();

@@ -236,7 +236,14 @@ void SqlitePreferenceStore::BeginTransaction() {
 
 void SqlitePreferenceStore::Commit() {
   if (!db) return fallback.Commit();
-  if (depth > 0 && --depth == 0) Exec("COMMIT");
+  if (depth > 0 && --depth == 0) {
+    try {
+      Exec("COMMIT");
+    } catch (...) {
+      depth = 1;  // still open: the caller's Rollback must be able to end it
+      throw;
+    }
+  }
 }
 
 void SqlitePreferenceStore::Rollback() {

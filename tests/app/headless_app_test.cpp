@@ -225,3 +225,19 @@ TEST_F(HeadlessAppTest, AMemoryStoreWritesNothingToTheDataFolder) {
 
 }  // namespace
 }  // namespace ev
+
+namespace ev {
+namespace {
+
+TEST_F(HeadlessAppTest, AnUnwritableDataFolderPlaysOnInMemory) {
+  std::ofstream(root / "blocker") << "a file where the data folder should be";
+  LogCapture logs;
+  json report = Run(Options(2, "blocker/data"));
+  EXPECT_TRUE(logs.Contains("settings and progress will not be saved"));
+  EXPECT_NEAR(Keeper(report)["Seconds"].get<double>(), 2, 1e-6) << "the session's state is still reported";
+  std::ifstream in(root / "blocker");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "a file where the data folder should be");
+}
+
+}  // namespace
+}  // namespace ev

@@ -287,3 +287,25 @@ TEST_F(SaveManagerTest, LegacyDatFilesAreTreatedAsAbsentAndLeftUntouched) {
 
 }  // namespace
 }  // namespace ev
+
+namespace ev {
+namespace {
+
+TEST_F(SaveManagerTest, ASaveableRemovedDuringThePassIsNotCalled) {
+  FakeSaveable a("a", &calls);
+  auto b = std::make_unique<FakeSaveable>("b", &calls);
+  FakeSaveable c("c", &calls);
+  a.RegisterSaveable();
+  b->RegisterSaveable();
+  c.RegisterSaveable();
+  // a's save tears down the manager behind b, which leaves the registry as it goes.
+  a.during = [&] {
+    SaveManager::UnregisterSaveable(b.get());
+    b.reset();
+  };
+  SaveManager::RequestSave();
+  EXPECT_EQ(calls, (Calls{"a", "c"}));
+}
+
+}  // namespace
+}  // namespace ev
