@@ -2,6 +2,7 @@
 
 #include "engine/input.h"
 #include "engine/node.h"
+#include "run/run_links.h"
 #include "ui/panel.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
@@ -16,6 +17,10 @@ Event<>& AndroidInputHandler::OnInputBack() {
 Event<>& AndroidInputHandler::OnInputHome() {
   static Event<> e;
   return e;
+}
+
+bool AndroidInputHandler::IsTutorialActive() {
+  return (TutorialActive && TutorialActive()) || RunLinks::TutorialActive();
 }
 
 void AndroidInputHandler::Awake() { ins = this; }

@@ -20,7 +20,7 @@ class AndroidInputHandler : public Component {
   static inline bool TriggeredMethod = false;
   // Answers whether the tutorial holds the screen (then nothing closes); unset reads false.
   static inline std::function<bool()> TutorialActive;
-  static bool IsTutorialActive() { return TutorialActive && TutorialActive(); }
+  static bool IsTutorialActive();
 
   static AndroidInputHandler* Ins() { return ins; }
 

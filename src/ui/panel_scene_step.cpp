@@ -6,6 +6,7 @@
 #include "app/scene_assembly.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
+#include "run/run_links.h"
 #include "ui/android_input_handler.h"
 #include "ui/panel_manager.h"
 
@@ -16,6 +17,10 @@ EV_SCENE_STEP(605, "ui: canvas and panel manager", [](Scene& scene, AssetDatabas
   Canvas* canvas = Canvas::Create(scene, "Canvas", 10);
   canvas->GetNode().AddComponent<PanelManager>();
   canvas->GetNode().AddComponent<AndroidInputHandler>();
+  // The game flow asks for panels by name through its links.
+  RunLinks::SetPanelOpener([](const std::string& name) {
+    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel(name);
+  });
 });
 
 // The game HUD is the start panel unless a screen chose another.

@@ -24,7 +24,7 @@ void UIMenuButton::TogglePanel() {
   PanelManager* pm = PanelManager::Ins();
   Panel* target = PanelToShow.Get();
   if (!pm || !target) return;
-  if (target->IsOpen()) {
+  if (IsActive()) {
     if (Panel* def = DefaultPanel.Get()) pm->ShowPanel(def);
   } else {
     pm->ShowPanel(target);
@@ -35,11 +35,17 @@ void UIMenuButton::TogglePanel() {
   RefreshColor();
 }
 
+bool UIMenuButton::IsActive() const {
+  if (Panel* p = PanelToShow.Get(); p && p->IsOpen()) return true;
+  for (auto& r : RelatedPanels)
+    if (Panel* p = r.Get(); p && p->IsOpen()) return true;
+  return false;
+}
+
 void UIMenuButton::RefreshColor() {
   auto* img = GetComponent<Image>();
   if (!img) return;
-  Panel* p = PanelToShow.Get();
-  img->color = (p && p->IsOpen()) ? ColorActive : ColorInactive;
+  img->color = IsActive() ? ColorActive : ColorInactive;
 }
 
 }  // namespace ev

@@ -2,6 +2,8 @@
 // DefaultPanel, otherwise it shows PanelToShow. Its image wears ColorActive while its panel
 // is open and ColorInactive otherwise.
 #pragma once
+#include <vector>
+
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -15,10 +17,13 @@ class UIMenuButton : public Component {
  public:
   Ref<Panel> PanelToShow;
   Ref<Panel> DefaultPanel;
+  // Further panels of the same screen (its tabs): while one is open the button is active.
+  std::vector<Ref<Panel>> RelatedPanels;
   Color ColorActive{1.0f, 0.62f, 0.22f, 1};
-  Color ColorInactive{0.55f, 0.52f, 0.5f, 1};
+  Color ColorInactive{0.24f, 0.2f, 0.27f, 1};
 
   void TogglePanel();
+  bool IsActive() const;
   // The image colour for the panel's state now.
   void RefreshColor();
 

@@ -88,8 +88,6 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
   auto* back = root->AddComponent<UIGoBack>();
   back->CloseButton = close;
   back->MyPanel = panel;
-  if (Panel* terms = PanelManager::Ins() ? PanelManager::Ins()->GetPanel(UITermsOfUse::kPanelName) : nullptr)
-    back->PanelsToCheck.push_back(terms);
   return s;
 }
 
