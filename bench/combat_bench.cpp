@@ -112,9 +112,9 @@ void BM_ArenaFight(benchmark::State& state) {
   std::string err;
   for (const char* u : {"H_Vanguard:PLAYER", "H_Ranger:PLAYER", "H_Cleric:PLAYER", "H_Bombardier:PLAYER", "E_Shambler:ENEMY:4",
                         "E_Spitter:ENEMY:2", "E_Lobber:ENEMY:2", "E_Brute:ENEMY", "E_Gunner:ENEMY", "E_Warden:ENEMY"}) {
-    ArenaUnitSpec spec;
-    ArenaUnitSpec::Parse(u, spec, err);
-    setup.units.push_back(spec);
+    ArenaUnitOrder order;
+    ArenaUnitOrder::Parse(u, order, err);
+    setup.units.push_back(order);
   }
   setup.seed = 5;
   double simulated = 0, wall = 0;

@@ -52,13 +52,13 @@ struct Tracked {
 };
 }  // namespace
 
-bool ArenaUnitSpec::Parse(const std::string& text, ArenaUnitSpec& out, std::string& error) {
+bool ArenaUnitOrder::Parse(const std::string& text, ArenaUnitOrder& out, std::string& error) {
   auto parts = Split(text, ':');
   if (parts.size() < 2 || parts.size() > 4 || parts[0].empty()) {
     error = "Arena unit '" + text + "' is not PREFAB:FACTION[:COUNT[:AURAS]]";
     return false;
   }
-  out = ArenaUnitSpec{};
+  out = ArenaUnitOrder{};
   out.prefab = parts[0];
   if (parts[1] == "PLAYER") out.faction = F::PLAYER;
   else if (parts[1] == "ENEMY") out.faction = F::ENEMY;
@@ -132,37 +132,37 @@ ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets) {
 
     // Rows of up to six: the player's side at the bottom, enemies at the top, neutrals between.
     std::map<F, int> placed;
-    for (const ArenaUnitSpec& spec : setup.units) {
-      const Prefab* prefab = assets.Get<Prefab>(spec.prefab);
+    for (const ArenaUnitOrder& order : setup.units) {
+      const Prefab* prefab = assets.Get<Prefab>(order.prefab);
       if (!prefab) {
-        Log::Warning("Arena unit " + spec.prefab + " is not a prefab; skipped");
+        Log::Warning("Arena unit " + order.prefab + " is not a prefab; skipped");
         continue;
       }
       std::vector<AuraObject*> auras;
-      for (auto& a : spec.auras) {
+      for (auto& a : order.auras) {
         if (auto* aura = assets.Get<AuraObject>(a)) auras.push_back(aura);
         else Log::Warning("Arena aura " + a + " is unknown; skipped");
       }
-      for (int i = 0; i < spec.count; ++i) {
-        const int n = placed[spec.faction]++;
+      for (int i = 0; i < order.count; ++i) {
+        const int n = placed[order.faction]++;
         const float x = -3.0f + 1.2f * static_cast<float>(n % 6) + (n / 6 % 2 ? 0.6f : 0.0f);
         const float row = static_cast<float>(n / 6);
-        const float y = spec.faction == F::PLAYER ? -4.5f - row : spec.faction == F::ENEMY ? 4.5f + row : 0.0f + row;
+        const float y = order.faction == F::PLAYER ? -4.5f - row : order.faction == F::ENEMY ? 4.5f + row : 0.0f + row;
         Node* node = scene.Instantiate(*prefab, Vec3{x, y, 0});
         auto* e = node->GetComponent<Entity>();
         if (!e) {
-          Log::Warning("Arena unit " + spec.prefab + " has no entity component; skipped");
+          Log::Warning("Arena unit " + order.prefab + " has no entity component; skipped");
           scene.Destroy(node);
           continue;
         }
-        e->SetFaction(spec.faction);
+        e->SetFaction(order.faction);
         if (!auras.empty()) {
           e->SetChampion();
           node->AddComponent<AuraController>()->AddAuras(auras);
         }
         Tracked t;
-        t.result.label = spec.prefab + "#" + std::to_string(i + 1);
-        t.result.faction = spec.faction;
+        t.result.label = order.prefab + "#" + std::to_string(i + 1);
+        t.result.faction = order.faction;
         t.entity.Reset(e);
         tracked.push_back(t);
       }
@@ -244,13 +244,13 @@ int RunArena(const AppOptions& options) {
   setup.seed = options.seed;
   setup.timeLimit = options.gameSeconds > 0 ? options.gameSeconds : 120;
   for (auto& text : options.arenaUnits) {
-    ArenaUnitSpec spec;
+    ArenaUnitOrder order;
     std::string error;
-    if (!ArenaUnitSpec::Parse(text, spec, error)) {
+    if (!ArenaUnitOrder::Parse(text, order, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    setup.units.push_back(spec);
+    setup.units.push_back(order);
   }
   if (setup.units.empty()) {
     std::fprintf(stderr, "The arena needs units: --unit PREFAB:FACTION[:COUNT]\n");

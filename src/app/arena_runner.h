@@ -18,13 +18,13 @@ namespace ev {
 
 class AssetDatabase;
 
-struct ArenaUnitSpec {
+struct ArenaUnitOrder {
   std::string prefab;
   Entity::FactionTypes faction = Entity::FactionTypes::ENEMY;
   int count = 1;
   std::vector<std::string> auras;
   // "PREFAB:FACTION[:COUNT[:AURA+AURA]]"; false with a message for a malformed text.
-  static bool Parse(const std::string& text, ArenaUnitSpec& out, std::string& error);
+  static bool Parse(const std::string& text, ArenaUnitOrder& out, std::string& error);
 };
 
 struct ArenaUnitResult {
@@ -47,7 +47,7 @@ struct ArenaResult {
 };
 
 struct ArenaSetup {
-  std::vector<ArenaUnitSpec> units;
+  std::vector<ArenaUnitOrder> units;
   uint64_t seed = 1;
   double timeLimit = 120;
 };

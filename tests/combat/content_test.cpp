@@ -76,12 +76,12 @@ TEST_F(ContentTest, EnemiesAreAuthoredInDifficultyOrder) {
 TEST_F(ContentTest, ArenaFightsAreRepeatableForASeed) {
   LoadGameData();
   ArenaSetup setup;
-  ArenaUnitSpec v, r, s, b;
+  ArenaUnitOrder v, r, s, b;
   std::string err;
-  ASSERT_TRUE(ArenaUnitSpec::Parse("H_Vanguard:PLAYER", v, err));
-  ASSERT_TRUE(ArenaUnitSpec::Parse("H_Ranger:PLAYER:2", r, err));
-  ASSERT_TRUE(ArenaUnitSpec::Parse("E_Shambler:ENEMY:4", s, err));
-  ASSERT_TRUE(ArenaUnitSpec::Parse("E_Brute:ENEMY:1:AU_Ironhide", b, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("H_Vanguard:PLAYER", v, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("H_Ranger:PLAYER:2", r, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("E_Shambler:ENEMY:4", s, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("E_Brute:ENEMY:1:AU_Ironhide", b, err));
   setup.units = {v, r, s, b};
   setup.seed = 11;
   setup.timeLimit = 120;
@@ -99,15 +99,15 @@ TEST_F(ContentTest, ArenaFightsAreRepeatableForASeed) {
 }
 
 TEST_F(ContentTest, ArenaUnitTextIsChecked) {
-  ArenaUnitSpec spec;
+  ArenaUnitOrder order;
   std::string err;
-  EXPECT_FALSE(ArenaUnitSpec::Parse("E_Shambler", spec, err));
-  EXPECT_FALSE(ArenaUnitSpec::Parse("E_Shambler:PIRATE", spec, err));
-  EXPECT_FALSE(ArenaUnitSpec::Parse("E_Shambler:ENEMY:0", spec, err));
-  EXPECT_FALSE(ArenaUnitSpec::Parse("E_Shambler:ENEMY:3x", spec, err));
-  ASSERT_TRUE(ArenaUnitSpec::Parse("E_Warden:ENEMY:2:AU_Ironhide+AU_Cinders", spec, err));
-  EXPECT_EQ(spec.count, 2);
-  EXPECT_EQ(spec.auras.size(), 2u);
+  EXPECT_FALSE(ArenaUnitOrder::Parse("E_Shambler", order, err));
+  EXPECT_FALSE(ArenaUnitOrder::Parse("E_Shambler:PIRATE", order, err));
+  EXPECT_FALSE(ArenaUnitOrder::Parse("E_Shambler:ENEMY:0", order, err));
+  EXPECT_FALSE(ArenaUnitOrder::Parse("E_Shambler:ENEMY:3x", order, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("E_Warden:ENEMY:2:AU_Ironhide+AU_Cinders", order, err));
+  EXPECT_EQ(order.count, 2);
+  EXPECT_EQ(order.auras.size(), 2u);
 }
 
 }  // namespace

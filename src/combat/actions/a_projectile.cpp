@@ -157,16 +157,18 @@ Routine A_Projectile::ConstantFlight(Entity* p, Ref<Entity> shooter, Ref<Entity>
     }
     if (!target || KeepGoingIfTargetDied) p->GetNode().SetPosition(Vec3{p->Position() + dir * (Dt() * TravelSpeed), 0});
     else p->GetNode().SetPosition(Vec3{Vec2::MoveTowards(p->Position(), aim, Dt() * TravelSpeed), 0});
-    if (CheckForImpact && CheckDue(acc, 0.125f)) {
-      if (Entity* hit = CheckForCollision(p, OpposingFaction(p->Faction))) {
-        impact = true;
-        Entity* runner = ExecuteImpactSkillOnProjectile ? p : shooter.Get();
-        if (runner) runner->SetTarget(hit);
-      }
-    }
+    if (CheckForImpact && CheckDue(acc, 0.125f)) impact = RecordImpact(p, shooter);
     co_await NextFrame();
   }
   co_await EndSequence(p, shooter, target);
+}
+
+bool A_Projectile::RecordImpact(Entity* p, const Ref<Entity>& shooter) {
+  Entity* hit = CheckForCollision(p, OpposingFaction(p->Faction));
+  if (!hit) return false;
+  // Whoever runs the impact skill aims it at what was hit.
+  if (Entity* runner = ExecuteImpactSkillOnProjectile ? p : shooter.Get()) runner->SetTarget(hit);
+  return true;
 }
 
 Routine A_Projectile::BlendFlight(Entity* p, Ref<Entity> shooter, Ref<Entity> target, Vec2 aim, Vec2 startPos) {
@@ -177,13 +179,7 @@ Routine A_Projectile::BlendFlight(Entity* p, Ref<Entity> shooter, Ref<Entity> ta
     t += Dt() * TravelSpeed;
     if (TargetType == TargetTypes::AUTO_AIM && shooter && target) aim = target->Position();
     p->GetNode().SetPosition(Vec3{startPos + (aim + endOffset - startPos) * std::min(1.0f, t), 0});
-    if (CheckForImpact && CheckDue(acc, 0.25f)) {
-      if (Entity* hit = CheckForCollision(p, OpposingFaction(p->Faction))) {
-        impact = true;
-        Entity* runner = ExecuteImpactSkillOnProjectile ? p : shooter.Get();
-        if (runner) runner->SetTarget(hit);
-      }
-    }
+    if (CheckForImpact && CheckDue(acc, 0.25f)) impact = RecordImpact(p, shooter);
     co_await NextFrame();
   }
   co_await EndSequence(p, shooter, target);

@@ -54,6 +54,7 @@ class A_Projectile : public EntityActions::Action {
   Entity::FactionTypes OpposingFaction(Entity::FactionTypes own) const;
 
  private:
+  bool RecordImpact(Entity* projectile, const Ref<Entity>& shooter);
   Routine ConstantFlight(Entity* projectile, Ref<Entity> shooter, Ref<Entity> target, Vec2 aim);
   Routine BlendFlight(Entity* projectile, Ref<Entity> shooter, Ref<Entity> target, Vec2 aim, Vec2 startPos);
 };
