@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "economy/economy_fixture.h"
+#include "engine/log.h"
+#include "engine/prefab.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/widget_press.h"
+#include "run/area_manager.h"
+#include "run/hero_info.h"
+#include "run/hero_manager.h"
+#include "run/ui_area_panel.h"
+#include "ui/common/ui_build.h"
+#include "ui/heroes/hero_screen_texts.h"
+#include "ui/heroes/ui_hero_panel.h"
+#include "ui/panel_manager.h"
+#include "ui/zones/ui_zone_screen.h"
+
+namespace ev {
+namespace {
+
+constexpr const char* kAssets = R"([
+  {"kind": "ResourceType", "name": "RT_Gold", "Name": "Gold"},
+  {"kind": "ResourceType", "name": "RT_Wave", "Name": "Highest Wave"},
+  {"kind": "ResourceType", "name": "RT_Silver", "Name": "Silver"},
+  {"kind": "ResourceTypeHeroToken", "name": "RT_TokEx", "Name": "Exemplar Tokens", "HeroID": "exemplar"},
+  {"kind": "ResourceTypeHeroToken", "name": "RT_TokTwo", "Name": "Two Tokens", "HeroID": "H_TWO"},
+  {"kind": "ResourceTypeHeroToken", "name": "RT_TokShark", "Name": "Shark Tokens", "HeroID": "rocketshark"},
+  {"kind": "ResourceManagerSettings", "name": "ResourceManager", "RT_SoftCurrency": "RT_Gold"},
+  {"kind": "SkillManagerSettings", "name": "SkillManager"},
+  {"kind": "StatType", "name": "ST_Dmg", "Name": "Damage"},
+  {"kind": "StatType", "name": "ST_Hp", "Name": "Health"},
+  {"kind": "SkillObject", "name": "P_T0", "ID": "P_T0", "MaxLevel": 1,
+   "Stats": [{"Type": "ST_Dmg", "ValueType": "PERCENTAGE", "Value": 0.05}, {"Type": "ST_Hp", "Value": 3}]},
+  {"kind": "SkillObject", "name": "P_T1", "ID": "P_T1", "MaxLevel": 1,
+   "Stats": [{"Type": "ST_Dmg", "ValueType": "PERCENTAGE", "Value": 0.1}]},
+  {"kind": "Prefab", "name": "HT_Ex", "components": [{"type": "Hero", "ID": "exemplar", "Name": "Exemplar",
+    "MaxTier": -1, "TierStatScaling": 0.2}]},
+  {"kind": "Prefab", "name": "HT_Two", "components": [{"type": "Hero", "ID": "H_TWO", "Name": "Two",
+    "MaxTier": -1, "TierStatScaling": 0.25}]},
+  {"kind": "Prefab", "name": "HT_Shark", "components": [{"type": "Hero", "ID": "rocketshark", "Name": "Shark"}]},
+  {"kind": "HeroInfo", "name": "HI_Ex", "HeroModelCombos": [{"Template": "HT_Ex", "Model": "m_ex"}],
+   "RT_HeroToken": "RT_TokEx", "UnlockCost": 10},
+  {"kind": "HeroInfo", "name": "HI_Two", "HeroModelCombos": [{"Template": "HT_Two", "Model": "m_two"}],
+   "RT_HeroToken": "RT_TokTwo", "UnlockCost": 5, "FlavorText": "Second in line.",
+   "PermaSkillsOnUnlock": [{"SkillsToUnlock": ["P_T0"]}, {"SkillsToUnlock": ["P_T1"], "SkillsToRemove": ["P_T0"]}]},
+  {"kind": "HeroInfo", "name": "HI_Shark", "HeroModelCombos": [{"Template": "HT_Shark", "Model": "m_s"}],
+   "RT_HeroToken": "RT_TokShark", "UnlockCost": 50},
+  {"kind": "Prefab", "name": "P_HeroManager", "components": [{"type": "HeroManager",
+    "AvailableHeroes": ["HI_Ex", "HI_Two", "HI_Shark"], "MaxHeroes": 2, "DefaultHeroes": ["exemplar"],
+    "TokenEXPList": [10, 20, 40]}]},
+  {"kind": "HeroesAreaInfo", "name": "Z0", "Name": "First", "Description": "Where it starts.", "Icon": "z0"},
+  {"kind": "HeroesAreaInfo", "name": "Z1", "Name": "Second", "Icon": "z1",
+   "Requirements": [{"Type": "RT_Wave", "Amount": 0}, {"Type": "RT_Silver", "Amount": 50}]},
+  {"kind": "Prefab", "name": "P_AreaManager", "components": [{"type": "AreaManager", "Areas": ["Z0", "Z1"]}]}
+])";
+
+class HeroZoneTest : public test::EconomyFixture {
+ protected:
+  void SetUp() override {
+    EconomyFixture::SetUp();
+    AddAssets(kAssets);
+    AreaManager::CurrentAreaIndex = 0;
+    MakeLedger();
+    MakeResearch();
+    heroes = GetScene().Instantiate(*Assets().Get<Prefab>("P_HeroManager"))->GetComponent<HeroManager>();
+    zones = GetScene().Instantiate(*Assets().Get<Prefab>("P_AreaManager"))->GetComponent<AreaManager>();
+    canvas = Canvas::Create(GetScene(), "Canvas");
+    canvas->GetNode().AddComponent<PanelManager>();
+    Step();
+  }
+  void TearDown() override {
+    AreaManager::CurrentAreaIndex = 0;
+    EconomyFixture::TearDown();
+  }
+  void Tokens(const std::string& resource, double n) {
+    ledger->SetResource(R(resource), n);
+    heroes->CalculateHeroTier(resource == "RT_TokTwo" ? "H_TWO" : "exemplar");
+  }
+  const HeroInfo& Two() { return *heroes->GetInfo("H_TWO"); }
+  HeroManager* heroes = nullptr;
+  AreaManager* zones = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+TEST_F(HeroZoneTest, TokenBarAcrossTheTiers) {
+  struct Case {
+    int tokens;
+    const char* text;
+    const char* tier;
+    bool full;
+  };
+  // Table (10, 20, 40), unlock cost 5: the bar counts within the tier, less the unlock cost.
+  for (const Case& c : {Case{4, "4/10", "-", false}, Case{5, "0/10", "1", false}, Case{14, "9/10", "1", false},
+                        Case{15, "0/20", "2", false}, Case{34, "19/20", "2", false}, Case{35, "0/40", "3", false},
+                        Case{74, "39/40", "3", false}, Case{75, "0", "4", true}, Case{81, "6", "4", true}}) {
+    SCOPED_TRACE(c.tokens);
+    Tokens("RT_TokTwo", c.tokens);
+    const HeroTokenBarValues v = HeroScreenTexts::TokenBar(*heroes, Two(), heroes->TokensOwned("H_TWO"));
+    EXPECT_EQ(v.text, c.text);
+    EXPECT_EQ(v.tierLabel, c.tier);
+    EXPECT_EQ(v.full, c.full);
+  }
+}
+
+TEST_F(HeroZoneTest, RewardBarRunsToTheUnlockCostWhileLocked) {
+  Tokens("RT_TokTwo", 3);
+  const HeroTokenBarValues v = HeroScreenTexts::RewardBar(*heroes, Two(), 3);
+  EXPECT_EQ(v.text, "3/5");
+  EXPECT_DOUBLE_EQ(v.max, 5);
+}
+
+TEST_F(HeroZoneTest, DefaultHeroWithoutTokensShowsNoNegativeProgress) {
+  const HeroTokenBarValues v = HeroScreenTexts::TokenBar(*heroes, *heroes->GetInfo("exemplar"), 0);
+  EXPECT_EQ(v.text, "0/10");
+  EXPECT_EQ(v.tierLabel, "1");
+}
+
+TEST_F(HeroZoneTest, InfoBoxTextsAtUnlockAndAtTheTop) {
+  Tokens("RT_TokTwo", 2);
+  HeroInfoBoxTexts locked = HeroScreenTexts::InfoBox(*heroes, Two());
+  EXPECT_EQ(locked.name, "Two");
+  EXPECT_EQ(locked.tier, "-");
+
+  Tokens("RT_TokTwo", 5);  // unlocked at tier 0
+  const Stat& a = Assets().Get<SkillObject>("P_T0")->Stats[0];
+  const Stat& b = Assets().Get<SkillObject>("P_T0")->Stats[1];
+  const Stat& next = Assets().Get<SkillObject>("P_T1")->Stats[0];
+  HeroInfoBoxTexts box = HeroScreenTexts::InfoBox(*heroes, Two());
+  EXPECT_EQ(box.tier, "Tier I");
+  EXPECT_EQ(box.globalBonus, "Global Unlock Bonus:<color=yellow>\n" + Stat::FormatStatValue(a) + " Damage\n" +
+                                 Stat::FormatStatValue(b) + " Health</color>\nNext Tier Up:<color=grey>\n" +
+                                 Stat::FormatStatValue(next) + " Damage</color>");
+  EXPECT_EQ(box.statBonus,
+            "Stat Bonuses:\n-\nNext Tier:<color=grey>\n+25%  Base Damage, Max Health, Health Regen</color>");
+  EXPECT_EQ(box.excessBonus, "Excess Token Bonus:");
+
+  Tokens("RT_TokTwo", 81);  // tier 3, the highest; 6 tokens beyond the last threshold
+  box = HeroScreenTexts::InfoBox(*heroes, Two());
+  EXPECT_EQ(box.tier, "Tier IV");
+  EXPECT_EQ(box.globalBonus, "Global Unlock Bonus:");  // no entry for tier 3
+  EXPECT_EQ(box.statBonus, "Stat Bonuses:<color=yellow>\n+75%  Base Damage, Max Health, Health Regen</color>");
+  EXPECT_EQ(box.excessBonus,
+            "Excess Token Bonus:<color=yellow>\n+6%  Base Damage\n+6%  Max Health\n+6%  Health Regen</color>");
+}
+
+TEST_F(HeroZoneTest, HeroScreenEquipsUnequipsAndSendsLockedHeroesToTheirTokens) {
+  UIHeroPanel* screen = UIHeroPanel::Create(GetScene(), &canvas->GetNode());
+  Step();
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  EXPECT_EQ(screen->SelectedID, "exemplar");
+  Text* equipLabel = ui::ButtonLabel(screen->EquipButton.Get());
+  EXPECT_EQ(equipLabel->text, "Unequip");
+  EXPECT_FALSE(screen->EquipButton->interactable);  // the only hero equipped
+
+  screen->Select("H_TWO");
+  EXPECT_FALSE(screen->EquipButton->GetNode().ActiveSelf());
+  EXPECT_TRUE(screen->UnlockButton->GetNode().ActiveSelf());
+  EXPECT_FALSE(screen->TokenBar->ActiveSelf());
+  EXPECT_EQ(screen->TextCost->text, "Tokens to unlock: 0/5");
+  EXPECT_EQ(UIHeroPanel::UnlockPanelFor("H_TWO"), "[Panel] Chest Opening");
+  EXPECT_EQ(UIHeroPanel::UnlockPanelFor("rocketshark"), "[Panel] Research - Tournaments");
+
+  ledger->SetResource(R("RT_TokTwo"), 5);
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());  // showing recalculates: unlocked, equipped
+  EXPECT_TRUE(heroes->IsHeroEquipped("H_TWO"));
+  EXPECT_TRUE(screen->TokenBar->ActiveSelf());
+  screen->Select("exemplar");
+  EXPECT_TRUE(screen->EquipButton->interactable);
+  EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Heroes/Detail/EquipButton"), WidgetPress::Results::CLICKED);
+  EXPECT_FALSE(heroes->IsHeroEquipped("exemplar"));
+  EXPECT_EQ(equipLabel->text, "Equip");
+  EXPECT_FALSE(screen->SelectionButtons[0].EquippedMark->GetNode().ActiveSelf());
+  EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Heroes/Detail/EquipButton"), WidgetPress::Results::CLICKED);
+  EXPECT_TRUE(heroes->IsHeroEquipped("exemplar"));
+  EXPECT_TRUE(screen->SelectionButtons[0].EquippedMark->GetNode().ActiveSelf());
+}
+
+TEST_F(HeroZoneTest, ZoneRequirementRowsFollowTheHoldings) {
+  UIZoneScreen* screen = UIZoneScreen::Create(GetScene(), &canvas->GetNode());
+  Step();
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  ASSERT_GE(screen->Cards.size(), 3u);  // two zones, and a blank card past them
+  UIZoneScreen::Card& second = screen->Cards[1];
+  // The amount-0 requirement shows no row; the second row carries the silver.
+  EXPECT_FALSE(second.Rows[0]->GetNode().Parent()->ActiveSelf());
+  EXPECT_TRUE(second.Rows[1]->GetNode().Parent()->ActiveSelf());
+  EXPECT_EQ(second.Rows[1]->text, "<color=#FF5555>Silver: 50</color>");
+  EXPECT_FALSE(second.Checks[1]->GetNode().ActiveSelf());
+  EXPECT_FALSE(second.Button_->interactable);
+  EXPECT_TRUE(screen->Cards[0].CurrentMark->ActiveSelf());
+  EXPECT_EQ(screen->Cards[2].Name->text, "");  // past the zone count: blank
+  EXPECT_FALSE(screen->Cards[2].Button_->interactable);
+
+  ledger->SetResource(R("RT_Silver"), 50);
+  StepSeconds(0.6);  // the open screen re-reads the holdings
+  EXPECT_EQ(second.Rows[1]->text, "<color=#FFFFFF>Silver: 50</color>");
+  EXPECT_TRUE(second.Checks[1]->GetNode().ActiveSelf());
+  EXPECT_TRUE(second.Button_->interactable);
+  EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Zones/List/Content/Zone2"), WidgetPress::Results::CLICKED);
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 1);
+  EXPECT_DOUBLE_EQ(Amount("RT_Silver"), 50);  // requirements are holdings, not a price
+  EXPECT_TRUE(second.CurrentMark->ActiveSelf());
+  EXPECT_FALSE(screen->Cards[0].CurrentMark->ActiveSelf());
+  EXPECT_FALSE(second.Button_->interactable);  // already there
+}
+
+}  // namespace
+}  // namespace ev
