@@ -165,9 +165,14 @@ void SkillManager::RebuildPlayerStats() {
       maxLevelWatch.emplace_back(track->RT_Level->OnResourceUpdated, recompute);
       maxLevelWatch.emplace_back(track->RT_PrestigeLevel->OnResourceUpdated, recompute);
     }
-    const SkillSaveWrapper* saved = FindEntry(node->ID);
-    if (!saved || saved->Level <= 0) continue;
-    node->Level = std::clamp(saved->Level, 0, std::max(0, node->ScaledMaxLevel));
+  }
+  // Records are added in the order the nodes were first bought (the order of the saved
+  // list), which is the order buying created them in: the float sums of the player's
+  // totals then come out to the same last bit after a restart.
+  for (const SkillSaveWrapper& saved : temporaryResearch.Wrapper) {
+    SkillObject* node = FindSkill(saved.ID);
+    if (!node || saved.Level <= 0 || node->Level > 0) continue;  // unknown ids stay ignored
+    node->Level = std::clamp(saved.Level, 0, std::max(0, node->ScaledMaxLevel));
     for (const Stat& s : node->Stats) {
       playerStats.AddStat(s.Type, s.ValueType, s.Value, node->name, node->Level, s.LevelMod);
       s.Type->TriggerUpdate();

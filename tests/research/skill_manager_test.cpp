@@ -124,6 +124,20 @@ TEST_F(ResearchTest, AfterARestartThePlayerStatSetIsTheSame) {
   EXPECT_EQ(Skill("R_1")->Level, 1);
 }
 
+TEST_F(ResearchTest, TotalsAfterARestartMatchToTheLastBitWhateverTheBuyingOrder) {
+  // Bought against the content order, with values whose float sum depends on the order.
+  AddAssets(R"([{"kind": "SkillObject", "name": "X_1", "Stats": [{"Type": "ST_Dmg", "Value": 0.04}]},
+                {"kind": "SkillObject", "name": "X_2", "Stats": [{"Type": "ST_Dmg", "Value": 0.25}]},
+                {"kind": "SkillObject", "name": "X_3", "Stats": [{"Type": "ST_Dmg", "Value": 0.2}]}])");
+  MakeBoth();
+  research->ResearchSkill("X_3");
+  research->ResearchSkill("X_2");
+  research->ResearchSkill("X_1");
+  const float before = research->GetStat(ST("ST_Dmg"));
+  Restart();
+  EXPECT_EQ(research->GetStat(ST("ST_Dmg")), before);  // exact, not near
+}
+
 TEST_F(ResearchTest, StoredEntriesThatDoNotFitAreKeptClampedOrIgnored) {
   StoreRecord("skills_player", R"({"Wrapper": [
       {"ID": "S_A", "State": "UNLOCKED", "Level": 14},
