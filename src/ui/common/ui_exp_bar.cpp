@@ -76,3 +76,38 @@ void UILevelUpFanfare::Announce(ResourceType* type) {
 }
 
 }  // namespace ev
+
+// The level-up banner of the game scene, over everything but the pop-ups: it announces the
+// level-ups of the three research tracks.
+#include "app/scene_assembly.h"
+#include "engine/asset_database.h"
+#include "engine/scene.h"
+#include "engine/ui/widget.h"
+#include "research/skill_manager.h"
+#include "ui/common/ui_build.h"
+#include "ui/panel_manager.h"
+
+namespace ev {
+namespace {
+void BuildFanfare(Scene& scene, AssetDatabase& db) {
+  PanelManager* pm = PanelManager::Ins();
+  SkillManager* sm = SkillManager::Ins();
+  if (!pm || !sm) return;
+  Image* banner = ui::Block(&pm->GetNode(), "LevelUpFanfare", ui::Palette::AccentDark);
+  ui::At(&banner->GetNode(), {0.5f, 1}, {0, -330}, {860, 140});
+  Text* label = ui::Label(&banner->GetNode(), "Label", "", ui::Fonts::Title, ui::Palette::Text);
+  label->bold = true;
+  ui::Fill(&label->GetNode());
+  auto* anim = banner->GetNode().AddComponent<Animator>();
+  anim->animationSet = db.Get<AnimationSet>("AS_LevelUpFanfare");
+  anim->useUnscaledTime = true;
+  auto* fanfare = banner->GetNode().AddComponent<UILevelUpFanfare>();
+  fanfare->Label = label;
+  std::vector<ResourceType*> levels;
+  for (SkillType* t : {sm->SKT_Strength, sm->SKT_Mining, sm->SKT_Crafting})
+    if (t && t->RT_Level) levels.push_back(t->RT_Level);
+  fanfare->SetLevelResources(levels);
+}
+EV_SCENE_STEP(675, "ui: level-up fanfare", BuildFanfare);
+}  // namespace
+}  // namespace ev
