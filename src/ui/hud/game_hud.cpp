@@ -1,0 +1,189 @@
+#include "ui/hud/game_hud.h"
+
+#include "economy/resource_type.h"
+#include "engine/log.h"
+#include "engine/prefab.h"
+#include "engine/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_group.h"
+#include "run/game_manager.h"
+#include "ui/currency/resource_scroller_manager.h"
+#include "ui/currency/ui_currency_header.h"
+#include "ui/currency/ui_set_soft_currency.h"
+#include "ui/currency/ui_update_currency_info.h"
+#include "ui/hud/hud_builder.h"
+#include "ui/hud/ui_boss_overlay_view.h"
+#include "ui/hud/ui_wave_display.h"
+#include "ui/hud/ui_wave_progress.h"
+#include "ui/hud/ui_win_screen_view.h"
+#include "ui/overlays/ui_entity_icon_manager.h"
+#include "ui/overlays/ui_entity_info_manager.h"
+#include "ui/panel_manager.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(GameHud, "GameHud");
+
+void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
+  HeaderTypes = db.RefList<ResourceType>(f, "HeaderTypes", "GameHud");
+  WaveFormat = JsonGet<std::string>(f, "WaveFormat", WaveFormat);
+  BombButtons.clear();
+  for (Prefab* p : db.RefList<Prefab>(f, "BombButtons", "GameHud")) BombButtons.push_back(p);
+  ScrollerMaxLabels = JsonGet<int>(f, "ScrollerMaxLabels", ScrollerMaxLabels);
+  ScrollerHeightOffset = JsonGet<int>(f, "ScrollerHeightOffset", ScrollerHeightOffset);
+  if (auto it = f.find("HealthBars"); it != f.end() && it->is_object()) {
+    HeroBar = db.Ref<Prefab>(*it, "Hero", "GameHud");
+    EnemyBar = db.Ref<Prefab>(*it, "Enemy", "GameHud");
+    HeroBarOffset = JsonGet<float>(*it, "HeroOffset", HeroBarOffset);
+    EnemyBarOffset = JsonGet<float>(*it, "EnemyOffset", EnemyBarOffset);
+    BarHeight = JsonGet<float>(*it, "ManagerOffset", BarHeight);
+  }
+  OverlayAnimations = db.Ref<AnimationSet>(f, "OverlayAnimations", "GameHud");
+}
+
+void GameHud::Awake() { ins = this; }
+
+void GameHud::OnDestroy() {
+  if (ins == this) ins = nullptr;
+}
+
+GameHud* GameHud::Create(Scene& scene, AssetDatabase& db) {
+  PanelManager* pm = PanelManager::Ins();
+  Node* parent = pm ? &pm->GetNode() : &Canvas::Create(scene, "Canvas", 10)->GetNode();
+  Panel* panel = Panel::Create(scene, parent, kPanelName);
+  auto* hud = panel->GetNode().AddComponent<GameHud>();
+  if (const Prefab* settings = db.Get<Prefab>("P_GameHud")) {
+    if (const json* fields = settings->FindComponent("GameHud")) hud->Deserialize(*fields, db);
+  } else {
+    Log::Warning("No P_GameHud settings; the game screen uses its defaults");
+  }
+  hud->Build(scene);
+  if (pm) {
+    pm->CollectPanels();
+    // The game screen is where play starts, unless a screen chose another start.
+    if (!pm->StartPanel()) pm->SetStartPanel(panel);
+  } else {
+    panel->OpenPanel();  // without a manager nobody would open it
+  }
+  return hud;
+}
+
+void GameHud::Build(Scene& scene) {
+  Node* panel = &GetNode();
+  BuildHeader(panel);
+  BuildWave(panel);
+  BuildBottom(panel);
+  BuildScroller(panel, scene);
+  BuildWorldCanvases(scene);
+}
+
+void GameHud::BuildHeader(Node* panel) {
+  Widget* row = HudBuilder::Box(panel, "Header", {0.5f, 1}, {0.5f, 1}, {0, -24}, {1040, 92});
+  auto* layout = row->GetNode().AddComponent<RowLayout>();
+  layout->spacing = 18;
+  layout->mainAlignment = LayoutGroup::Alignments::CENTER;
+  layout->crossAlignment = LayoutGroup::Alignments::CENTER;
+  auto* header = row->GetNode().AddComponent<UICurrencyHeader>();
+  for (size_t i = 0; i < HeaderTypes.size(); ++i) {
+    UICurrencyInfo* info = HudBuilder::CurrencyDisplay(&row->GetNode(), "Slot" + std::to_string(i), {320, 88}, 44);
+    info->CheckForAvailableResources = false;
+    auto* pill = info->GetNode().AddComponent<Image>();
+    pill->color = HudBuilder::kPanel;
+    pill->raycastTarget = false;
+    auto* bound = info->GetNode().AddComponent<UIUpdateCurrencyInfo>();
+    bound->SetDisplay(info);
+    bound->SetType(HeaderTypes[i]);
+    header->AddSlot(bound);
+    if (i == 0) info->GetNode().AddComponent<UISetSoftCurrency>()->SetDisplay(bound);
+  }
+}
+
+void GameHud::BuildWave(Node* panel) {
+  Widget* box = HudBuilder::Box(panel, "Wave", {0.5f, 1}, {0.5f, 1}, {0, -134}, {760, 150});
+  Text* label = HudBuilder::Label(&box->GetNode(), "WaveLabel", "", 60, {0.5f, 1}, {0, -44}, {760, 84});
+  auto* display = label->GetNode().AddComponent<UIWaveDisplay>();
+  display->Format = WaveFormat;
+  display->SetText(label);
+  Slider* bar = HudBuilder::Bar(&box->GetNode(), "WaveProgress", {0.5f, 0}, {-20, 28}, {660, 36},
+                                Color{0.07f, 0.05f, 0.1f, 0.9f}, Color{0.95f, 0.45f, 0.2f, 1});
+  bar->GetNode().AddComponent<UIWaveProgress>()->SetSlider(bar);
+  HudBuilder::Picture(&box->GetNode(), "BossMark", "hud_boss", {0.5f, 0}, {340, 28}, {64, 64});
+}
+
+void GameHud::BuildBottom(Node* panel) {
+  // Hero bar: one icon per hero on the field.
+  Widget* heroes = HudBuilder::Box(panel, "HeroBar", {0.5f, 0}, {0.5f, 0}, {0, 24}, {1000, 196});
+  auto* layout = heroes->GetNode().AddComponent<RowLayout>();
+  layout->spacing = 14;
+  layout->mainAlignment = LayoutGroup::Alignments::CENTER;
+  layout->crossAlignment = LayoutGroup::Alignments::CENTER;
+  auto* icons = heroes->GetNode().AddComponent<UIEntityIconManager>();
+  icons->SetAnchor(&heroes->GetNode());
+
+  // Bomb buttons, stacked at the right edge above the hero bar.
+  Widget* bombs = HudBuilder::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, 240}, {190, 420});
+  auto* column = bombs->GetNode().AddComponent<ColumnLayout>();
+  column->spacing = 24;
+  column->mainAlignment = LayoutGroup::Alignments::END;
+  column->crossAlignment = LayoutGroup::Alignments::CENTER;
+  for (const Prefab* p : BombButtons)
+    if (p) GetScene().Instantiate(*p, &bombs->GetNode());
+
+  // Idle mode, bottom left.
+  Button* idle = HudBuilder::PushButton(panel, "IdleButton", "ui_button", "Idle Mode\nOFF", 38, {0, 0}, {160, 310},
+                                        {270, 128});
+  idle->onClick.Subscribe([] {
+    if (GameManager* gm = GameManager::Ins()) gm->ToggleIdleMode();
+  });
+  idleButton.Reset(idle);
+  if (Node* l = idle->GetNode().Find("Label")) idleLabel.Reset(l->GetComponent<Text>());
+}
+
+void GameHud::BuildScroller(Node* panel, Scene& scene) {
+  Widget* right = HudBuilder::Box(panel, "GainsRight", {1, 0.5f}, {1, 0}, {-16, 180}, {440, 400});
+  auto* scroller = right->GetNode().AddComponent<UIScroller>();
+  scroller->Type = ResourceType::ScrollerTypes::RIGHT;
+  scroller->MaxLabels = ScrollerMaxLabels;
+  scroller->heightOffset = ScrollerHeightOffset;
+  Widget* left = HudBuilder::Box(panel, "GainsLeft", {0, 0.5f}, {0, 0}, {16, 180}, {440, 400});
+  auto* leftScroller = left->GetNode().AddComponent<UIScroller>();
+  leftScroller->Type = ResourceType::ScrollerTypes::LEFT;
+  leftScroller->MaxLabels = ScrollerMaxLabels;
+  leftScroller->heightOffset = ScrollerHeightOffset;
+  Widget* target = HudBuilder::Box(panel, "ScreenTarget", {0.5f, 0.62f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  ResourceScrollerManager* gains = ResourceScrollerManager::Ins();
+  if (!gains) gains = scene.CreateNode("ResourceScrollerManager")->AddComponent<ResourceScrollerManager>();
+  gains->SetScrollers(leftScroller, scroller, target);
+}
+
+void GameHud::BuildWorldCanvases(Scene& scene) {
+  // Entity overlays sit below every panel; they never take a touch.
+  Canvas* overlays = Canvas::Create(scene, "OverlayCanvas", 0);
+  auto* og = overlays->GetNode().AddComponent<CanvasGroup>();
+  og->blocksRaycasts = false;
+  og->interactable = false;
+  auto* info = overlays->GetNode().AddComponent<UIEntityInfoManager>();
+  info->DefaultHeroBar = HeroBar;
+  info->DefaultEnemyBar = EnemyBar;
+  info->DefaultHeroOffset = HeroBarOffset;
+  info->DefaultEnemyOffset = EnemyBarOffset;
+  info->offset = BarHeight;
+
+  // The boss overlay plays over the result screen, which sits over every panel.
+  Canvas* results = Canvas::Create(scene, "ResultCanvas", 45);
+  Widget* screen = Widget::Create(scene, &results->GetNode(), "ResultScreen");
+  screen->Stretch();
+  screen->GetNode().AddComponent<UIWinScreenView>()->Build();
+  Canvas* fx = Canvas::Create(scene, "BossOverlayCanvas", 46);
+  Widget* overlay = Widget::Create(scene, &fx->GetNode(), "BossOverlay");
+  overlay->Stretch();
+  overlay->GetNode().AddComponent<UIBossOverlayView>()->Build(OverlayAnimations);
+}
+
+void GameHud::LateUpdate() {
+  if (GameManager* gm = GameManager::Ins())
+    if (Text* t = idleLabel.Get(); t && !gm->TextToggleIdleMode.empty()) t->text = gm->TextToggleIdleMode;
+}
+
+}  // namespace ev

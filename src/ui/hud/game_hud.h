@@ -1,0 +1,63 @@
+// The game screen "[Panel] Game HUD": the currency header, the wave label and progress bar,
+// the hero bar, the bomb buttons, the idle-mode button and the gain scroller; next to it
+// the canvases for the entity overlays (below every panel), the boss overlay and the result
+// screen (above them). Built in code from the authored settings of P_GameHud.
+// Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
+// currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
+// HealthBars {Hero, Enemy, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations (AnimationSet).
+#pragma once
+#include "engine/node.h"
+#include <string>
+#include <vector>
+
+#include "engine/presentation/animation_clip.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "ui/panel.h"
+
+namespace ev {
+
+class Prefab;
+class ResourceType;
+
+class GameHud : public Component {
+ public:
+  static constexpr const char* kPanelName = "[Panel] Game HUD";
+
+  std::vector<ResourceType*> HeaderTypes;
+  std::string WaveFormat = "Wave {0}";
+  std::vector<const Prefab*> BombButtons;
+  int ScrollerMaxLabels = 6;
+  int ScrollerHeightOffset = 46;
+  const Prefab* HeroBar = nullptr;
+  const Prefab* EnemyBar = nullptr;
+  float HeroBarOffset = 0;
+  float EnemyBarOffset = 0;
+  float BarHeight = 1.9f;  // world units above an entity's centre
+  const AnimationSet* OverlayAnimations = nullptr;
+
+  static GameHud* Ins() { return ins; }
+  // Makes the panel under the panel manager and everything the game screen shows.
+  static GameHud* Create(Scene& scene, AssetDatabase& db);
+
+  Button* IdleButton() const { return idleButton.Get(); }
+  Text* IdleLabel() const { return idleLabel.Get(); }
+
+  void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void Awake() override;
+  void OnDestroy() override;
+  void LateUpdate() override;
+
+ private:
+  void Build(Scene& scene);
+  void BuildHeader(Node* panel);
+  void BuildWave(Node* panel);
+  void BuildBottom(Node* panel);
+  void BuildScroller(Node* panel, Scene& scene);
+  void BuildWorldCanvases(Scene& scene);
+  static inline GameHud* ins = nullptr;
+  Ref<Button> idleButton;
+  Ref<Text> idleLabel;
+};
+
+}  // namespace ev
