@@ -337,6 +337,11 @@ void GameManager::ShowWinScreen(bool won) {
   lastResult.newWave = wm ? wm->GetWaveCurrent() : 0;
   ++lastResult.count;
   OnWaveWon().Raise();
+  // Without a result screen nobody would ever continue: play goes on at once.
+  if (!WinScreen) {
+    Log::Warning("No result screen in the scene; the next wave starts at once");
+    ContinueWave();
+  }
 }
 
 void GameManager::ContinueWave() {

@@ -282,6 +282,7 @@ void HeroManager::CalculateHeroTier(const std::string& id) {
   heroIndex[id] = h->TemplateForTier(stored);
   UnlockPermaSkills(id, stored);
   StatisticManager::AddStatistic(Stats::TIERED_UP_CHARACTER, "all", 1);
+  Log::Info("Hero " + id + " is now at tier " + std::to_string(stored));
   OnHeroUpgraded().Raise(id);
   RunSave::Request();
 }
@@ -300,6 +301,7 @@ void HeroManager::UnlockHero(const std::string& id) {
   StatisticManager::AddStatistic(Stats::UNLOCKED_CHARACTER, "all", 1);
   StatisticManager::AddStatistic(Stats::UNLOCKED_CHARACTER, id, 1);
   UnlockPermaSkills(id, 0);
+  Log::Info("Hero " + id + " unlocked");
   OnHeroUnlocked().Raise(id);
   if (static_cast<int>(SaveWrapper.EquippedHeroes.size()) < MaxHeroes) EquipHero(id);
   RunSave::Request();

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
+#include "run/camera_aspect_scaler.h"
 #include "run/camera_controller.h"
 #include "run/camera_zoom_target.h"
-#include "engine/prefab.h"
 #include "run/run_fixture.h"
 
 namespace ev::test {
@@ -85,6 +86,27 @@ TEST_F(CameraFollow, ZoomTargetsListOnlyWhileActive) {
   EXPECT_EQ(list.size(), before - 1);
   n->SetActive(true);
   EXPECT_EQ(list.size(), before);
+}
+
+}  // namespace
+}  // namespace ev::test
+
+namespace ev::test {
+namespace {
+
+class AspectScaler : public SceneFixture {};
+
+TEST_F(AspectScaler, FixedVisibleWidthAndHeightNudge) {
+  Node* n = CreateNode("Cam");
+  auto* cam = n->AddComponent<Camera2D>();
+  auto* s = n->AddComponent<CameraAspectScaler>();
+  s->widthToBeSeen = 18;
+  s->yRatioOffset = 1;
+  s->ScreenSize = {1080, 1920};
+  Step();
+  EXPECT_NEAR(cam->orthographicSize, 18 * 1920.0f / 1080.0f * 0.5f, 1e-4);
+  // 1080 / 1920 = 0.5625: (0.5625 - 0.75) x -5.3333 = 1.0.
+  EXPECT_NEAR(n->Position().y, 1.0f, 1e-3);
 }
 
 }  // namespace

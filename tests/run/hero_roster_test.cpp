@@ -3,10 +3,10 @@
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/log.h"
+#include "engine/prefab.h"
 #include "research/skill_manager.h"
 #include "research/skill_object.h"
 #include "run/hero_manager.h"
-#include "engine/prefab.h"
 #include "run/run_fixture.h"
 
 namespace ev::test {

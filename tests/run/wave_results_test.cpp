@@ -2,8 +2,8 @@
 
 #include "combat/entity_manager.h"
 #include "economy/resource_scale.h"
-#include "run/area_manager.h"
 #include "engine/prefab.h"
+#include "run/area_manager.h"
 #include "run/run_fixture.h"
 #include "run/run_links.h"
 #include "run/spawn_manager.h"
