@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/helper.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
@@ -269,6 +270,11 @@ void UIResearchButton::SetVisibility(int status, const std::string& text) {
 void UIResearchButton::Purchase() {
   if (!mySkill) return;
   if (!ResearchRules::Purchase(*mySkill)) return;
+  std::string price;
+  for (const ResourceData& c : mySkill->NextCost())
+    price += (price.empty() ? "" : ", ") + Helper::NumberString(c.Amount, true) + " " + (c.Type ? c.Type->Name : c.TempID);
+  Log::Info("Research " + mySkill->ID + " bought: level " + std::to_string(mySkill->Level) + "/" +
+            std::to_string(mySkill->ScaledMaxLevel) + (mySkill->Level < mySkill->ScaledMaxLevel ? ", next level " + price : ""));
   if (SkillManager* sm = SkillManager::Ins())
     if (GameAudio* audio = GameAudio::Ins()) audio->PlaySFX(sm->SFX_UpgradeBought);
   Refresh();
