@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "combat/aura_controller.h"
 #include "combat/entity.h"
+#include "combat/entity_manager.h"
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
 #include "engine/ui/canvas.h"
@@ -148,6 +150,35 @@ TEST_F(OverlayTest, RequestOnTheEntityMakesItsBarOnceAndChampionsShowTheirAuras)
   request->SetAttachable(Assets().Get<Prefab>("UI_HealthBar_Enemy"), 0.2f);
   EXPECT_EQ(manager->Attachables().size(), 1u);
   EXPECT_EQ(dynamic_cast<UIEntityInfoChampionHealth*>(request->Attachable()), nullptr);
+}
+
+TEST_F(OverlayTest, RegisteredEntitiesWithoutARequestGetTheBarOfTheirRole) {
+  manager->DefaultHeroBar = Assets().Get<Prefab>("UI_HealthBar_Hero");
+  manager->DefaultEnemyBar = Assets().Get<Prefab>("UI_HealthBar_Enemy");
+  manager->DefaultChampionBar = Assets().Get<Prefab>("UI_ChampionHealth");
+  auto* registry = CreateNode("EntityManager")->AddComponent<EntityManager>();
+  Entity* hero = Fighter({-2, 0});
+  // As the spawner makes one: the role and the auras are set before the entity's first frame.
+  auto* champion = GetScene().Instantiate(*Assets().Get<Prefab>("P_TestFighter"), Vec3{2, 0, 0})->GetComponent<Entity>();
+  champion->SetFaction(Entity::FactionTypes::ENEMY);
+  champion->SetChampion();
+  auto* auras = champion->GetNode().AddComponent<AuraController>();
+  auras->AddAuras({Assets().Get<AuraObject>("AU_Ironhide"), Assets().Get<AuraObject>("AU_Cinders")});
+  Step(3);
+  ASSERT_EQ(manager->Attachables().size(), 2u);
+  UIEntityAttachableUIElement* heroBar = hero->GetComponent<AttachEntityUIElement>()->Attachable();
+  auto* champBar = dynamic_cast<UIEntityInfoChampionHealth*>(champion->GetComponent<AttachEntityUIElement>()->Attachable());
+  ASSERT_NE(heroBar, nullptr);
+  EXPECT_EQ(dynamic_cast<UIEntityInfoChampionHealth*>(heroBar), nullptr);
+  ASSERT_NE(champBar, nullptr);
+  EXPECT_EQ(champBar->BuffIcons[0]->spriteId, Assets().Get<AuraObject>("AU_Ironhide")->AuraIcon);
+  EXPECT_TRUE(champBar->BuffIcons[1]->GetNode().ActiveSelf());
+  EXPECT_FALSE(champBar->BuffIcons[2]->GetNode().ActiveSelf());
+  // Registering more entities later does not give the first ones a second bar.
+  Fighter({0, 3});
+  Step(3);
+  EXPECT_TRUE(registry->GetAllEntities().size() >= 3u);
+  EXPECT_EQ(manager->Attachables().size(), 3u);
 }
 
 TEST_F(OverlayTest, NameLabelShowsTheNameAndLeavesWithTheEntity) {

@@ -35,6 +35,8 @@ void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   if (auto it = f.find("HealthBars"); it != f.end() && it->is_object()) {
     HeroBar = db.Ref<Prefab>(*it, "Hero", "GameHud");
     EnemyBar = db.Ref<Prefab>(*it, "Enemy", "GameHud");
+    ChampionBar = db.Ref<Prefab>(*it, "Champion", "GameHud");
+    BossBar = db.Ref<Prefab>(*it, "Boss", "GameHud");
     HeroBarOffset = JsonGet<float>(*it, "HeroOffset", HeroBarOffset);
     EnemyBarOffset = JsonGet<float>(*it, "EnemyOffset", EnemyBarOffset);
     BarHeight = JsonGet<float>(*it, "ManagerOffset", BarHeight);
@@ -166,6 +168,8 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   auto* info = overlays->GetNode().AddComponent<UIEntityInfoManager>();
   info->DefaultHeroBar = HeroBar;
   info->DefaultEnemyBar = EnemyBar;
+  info->DefaultChampionBar = ChampionBar;
+  info->DefaultBossBar = BossBar;
   info->DefaultHeroOffset = HeroBarOffset;
   info->DefaultEnemyOffset = EnemyBarOffset;
   info->offset = BarHeight;

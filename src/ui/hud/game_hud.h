@@ -4,7 +4,7 @@
 // screen (above them). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
 // currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
-// HealthBars {Hero, Enemy, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations (AnimationSet).
+// HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations (AnimationSet).
 #pragma once
 #include "engine/node.h"
 #include <string>
@@ -31,6 +31,8 @@ class GameHud : public Component {
   int ScrollerHeightOffset = 46;
   const Prefab* HeroBar = nullptr;
   const Prefab* EnemyBar = nullptr;
+  const Prefab* ChampionBar = nullptr;
+  const Prefab* BossBar = nullptr;
   float HeroBarOffset = 0;
   float EnemyBarOffset = 0;
   float BarHeight = 1.9f;  // world units above an entity's centre

@@ -4,6 +4,7 @@
 
 #include "combat/entity.h"
 #include "combat/entity_manager.h"
+#include "combat/fake_entity.h"
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
 #include "engine/scene.h"
@@ -19,6 +20,8 @@ void UIEntityInfoManager::Deserialize(const nlohmann::json& f, AssetDatabase& db
   offset = JsonGet<float>(f, "offset", offset);
   DefaultHeroBar = db.Ref<Prefab>(f, "DefaultHeroBar", "UIEntityInfoManager");
   DefaultEnemyBar = db.Ref<Prefab>(f, "DefaultEnemyBar", "UIEntityInfoManager");
+  DefaultChampionBar = db.Ref<Prefab>(f, "DefaultChampionBar", "UIEntityInfoManager");
+  DefaultBossBar = db.Ref<Prefab>(f, "DefaultBossBar", "UIEntityInfoManager");
   DefaultHeroOffset = JsonGet<float>(f, "DefaultHeroOffset", DefaultHeroOffset);
   DefaultEnemyOffset = JsonGet<float>(f, "DefaultEnemyOffset", DefaultEnemyOffset);
 }
@@ -97,12 +100,15 @@ void UIEntityInfoManager::AttachDefaults() {
   EntityManager* registry = EntityManager::Ins();
   if (!registry) return;
   for (Entity* e : registry->GetAllEntities()) {
-    if (!e || e->IsDead()) continue;
+    // Proxies (projectiles, bombs, aura casters) register too, but are no fighters.
+    if (!e || e->IsDead() || dynamic_cast<FakeEntity*>(e)) continue;
     std::vector<AttachEntityUIElement*> requests;
     e->GetNode().GetComponentsInChildren<AttachEntityUIElement>(requests, true);
     if (!requests.empty()) continue;
     const bool hero = e->Faction == Entity::FactionTypes::PLAYER;
     const Prefab* bar = hero ? DefaultHeroBar : DefaultEnemyBar;
+    if (!hero && e->IsBoss() && DefaultBossBar) bar = DefaultBossBar;
+    else if (!hero && e->IsChampion() && DefaultChampionBar) bar = DefaultChampionBar;
     if (!bar) continue;
     auto* request = e->GetNode().AddComponent<AttachEntityUIElement>();
     request->SetAttachable(bar, hero ? DefaultHeroOffset : DefaultEnemyOffset);

@@ -2,7 +2,8 @@
 // to: it makes them from pooled templates, moves them to the entity's screen point every
 // frame and drops the stale ones at a wave transition. Entities whose template asks for no
 // overlay of its own get the default bar of their faction when they are registered.
-// Prefab component "UIEntityInfoManager": offset, DefaultHeroBar, DefaultEnemyBar (prefabs),
+// Prefab component "UIEntityInfoManager": offset, DefaultHeroBar, DefaultEnemyBar, DefaultChampionBar,
+// DefaultBossBar (prefabs),
 // DefaultHeroOffset, DefaultEnemyOffset.
 #pragma once
 #include <vector>
@@ -22,6 +23,8 @@ class UIEntityInfoManager : public Singleton<UIEntityInfoManager> {
   float offset = 1.9f;
   const Prefab* DefaultHeroBar = nullptr;
   const Prefab* DefaultEnemyBar = nullptr;
+  const Prefab* DefaultChampionBar = nullptr;  // champions and bosses: the larger bar with aura icons
+  const Prefab* DefaultBossBar = nullptr;
   float DefaultHeroOffset = 0;
   float DefaultEnemyOffset = 0;
 
