@@ -74,7 +74,9 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     if ((!scene || &s->GetScene() == scene) && s->IsDrawn()) list.push_back(s);
   std::stable_sort(list.begin(), list.end(), [](Sprite* a, Sprite* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->GetNode().Position().z > b->GetNode().Position().z;  // farther first
+    const Vec3 pa = a->GetNode().Position(), pb = b->GetNode().Position();
+    if (pa.z != pb.z) return pa.z > pb.z;  // farther first
+    return pa.y > pb.y;  // on the field, lower on the screen is nearer: drawn later
   });
   const float ppu = cam->PixelsPerUnit(outW, outH);
   for (Sprite* s : list) {
