@@ -1,7 +1,7 @@
 // Draws one frame of the current scene: the letterboxed portrait frame, the world through the
 // main Camera2D (every drawn Sprite, back to front by sortingOrder, then depth, then height on
-// the field: lower is nearer), the floating texts, then the widget trees of the enabled canvases. It reads presentation components only;
-// the game never calls it.
+// the field: lower is nearer), the floating texts, then the widget trees of the enabled
+// canvases. It reads presentation components only; the game never calls it.
 #pragma once
 #include <SDL.h>
 
