@@ -71,7 +71,7 @@ Toggle* MakeCheckBox(Node* parent, const std::string& name, const std::string& l
   Image* check = Block(&box->GetNode(), "Checkmark", Palette::Accent, "ui_screens/check");
   Fill(&check->GetNode(), 8, 8, 8, 8);
   Text* t = Label(&row->GetNode(), "Label", label, Fonts::Body, Palette::Text, Text::HorizontalAlignments::LEFT);
-  Fill(&t->GetNode(), 120, 0, 0, 0);
+  Fill(&t->GetNode(), 160, 0, 0, 0);
   toggle->SetCheckmark(&check->GetNode());
   toggle->SetIsOnWithoutNotify(isOn);
   return toggle;

@@ -94,7 +94,7 @@ void BuildFanfare(Scene& scene, AssetDatabase& db) {
   SkillManager* sm = SkillManager::Ins();
   if (!pm || !sm) return;
   Image* banner = ui::Block(&pm->GetNode(), "LevelUpFanfare", ui::Palette::AccentDark);
-  ui::At(&banner->GetNode(), {0.5f, 1}, {0, -330}, {860, 140});
+  ui::At(&banner->GetNode(), {0.5f, 0.5f}, {0, 120}, {860, 140});
   Text* label = ui::Label(&banner->GetNode(), "Label", "", ui::Fonts::Title, ui::Palette::Text);
   label->bold = true;
   ui::Fill(&label->GetNode());
