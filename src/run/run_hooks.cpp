@@ -7,6 +7,7 @@
 #include "combat/entity.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/services/ad_mediation.h"
 #include "engine/services/install_attribution.h"
 #include "engine/services/review_prompt.h"
@@ -124,8 +125,9 @@ EV_HEADLESS_HOOKS([] {
     Log::Info(std::string("Script: idle mode ") + (gm->IdleModeEnabled() ? "on" : "off"));
   });
 
-  HeadlessHooks::AddReportSection("waves", [](Scene&) {
+  HeadlessHooks::AddReportSection("waves", [](Scene& scene) {
     json out = json::object();
+    out["scene_nodes"] = scene.NodeCount();
     WaveManager* wm = WaveManager::Ins();
     if (!wm) return out;
     out["current"] = wm->GetWaveCurrent();
