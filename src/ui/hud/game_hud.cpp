@@ -19,6 +19,7 @@
 #include "ui/hud/ui_win_screen_view.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/overlays/ui_entity_info_manager.h"
+#include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
 
 namespace ev {
@@ -115,7 +116,9 @@ void GameHud::BuildWave(Node* panel) {
 
 void GameHud::BuildBottom(Node* panel) {
   // Hero bar: one icon per hero on the field.
-  Widget* heroes = HudBuilder::Box(panel, "HeroBar", {0.5f, 0}, {0.5f, 0}, {0, 24}, {1000, 196});
+  // Everything at the bottom sits above the main menu bar.
+  const float base = ui::kMenuBarHeight;
+  Widget* heroes = HudBuilder::Box(panel, "HeroBar", {0.5f, 0}, {0.5f, 0}, {0, base + 12}, {1000, 196});
   auto* layout = heroes->GetNode().AddComponent<RowLayout>();
   layout->spacing = 14;
   layout->mainAlignment = LayoutGroup::Alignments::CENTER;
@@ -124,7 +127,7 @@ void GameHud::BuildBottom(Node* panel) {
   icons->SetAnchor(&heroes->GetNode());
 
   // Bomb buttons, stacked at the right edge above the hero bar.
-  Widget* bombs = HudBuilder::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, 240}, {190, 420});
+  Widget* bombs = HudBuilder::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, base + 230}, {190, 420});
   auto* column = bombs->GetNode().AddComponent<ColumnLayout>();
   column->spacing = 24;
   column->mainAlignment = LayoutGroup::Alignments::END;
@@ -133,7 +136,7 @@ void GameHud::BuildBottom(Node* panel) {
     if (p) GetScene().Instantiate(*p, &bombs->GetNode());
 
   // Idle mode, bottom left.
-  Button* idle = HudBuilder::PushButton(panel, "IdleButton", "ui_button", "Idle Mode\nOFF", 38, {0, 0}, {160, 310},
+  Button* idle = HudBuilder::PushButton(panel, "IdleButton", "ui_button", "Idle Mode\nOFF", 38, {0, 0}, {160, base + 300},
                                         {270, 128});
   idle->onClick.Subscribe([] {
     if (GameManager* gm = GameManager::Ins()) gm->ToggleIdleMode();
