@@ -8,6 +8,7 @@
 #include "engine/ui/widget.h"
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
+#include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/heroes/hero_screen_texts.h"
 #include "ui/panel_manager.h"
@@ -16,7 +17,7 @@
 namespace ev {
 
 namespace {
-constexpr float kHeader = 150;
+constexpr float kHeader = ScreenFrame::kHeaderHeight;
 constexpr Color kLockedTint{0.35f, 0.32f, 0.36f, 1};
 
 Text* BoxText(Node* parent, const std::string& name, float left, float width) {
@@ -37,27 +38,9 @@ std::string UIHeroPanel::UnlockPanelFor(const std::string& heroID) {
 }
 
 UIHeroPanel* UIHeroPanel::Create(Scene& scene, Node* parent) {
-  Panel* panel = Panel::Create(scene, parent, kPanelName);
-  Node* root = &panel->GetNode();
-  ui::Fill(root, 0, ui::kMenuBarHeight, 0, 0);
-  Image* bg = ui::Block(root, "Background", ui::Palette::Backdrop);
-  bg->raycastTarget = true;
-  ui::Fill(&bg->GetNode());
+  const ScreenFrame frame = ScreenFrame::Make(scene, parent, kPanelName, "Heroes");
+  Node* root = frame.root;
   auto* screen = root->AddComponent<UIHeroPanel>();
-
-  Image* header = ui::Block(root, "Header", ui::Palette::Surface);
-  ui::TopStrip(&header->GetNode(), 0, kHeader);
-  Text* title = ui::Label(&header->GetNode(), "Title", "Heroes", ui::Fonts::Title, ui::Palette::Accent);
-  title->bold = true;
-  ui::Fill(&title->GetNode(), 160, 0, 160, 0);
-  Button* back = ui::MakeButton(&header->GetNode(), "BackButton", "<", ui::Palette::SurfaceHigh, ui::Fonts::Title);
-  ui::At(&back->GetNode(), {0, 0.5f}, {24, 0}, {120, 110});
-  back->onClick.Subscribe([] {
-    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel("Game HUD");
-  });
-  auto* goBack = root->AddComponent<UIGoBack>();
-  goBack->CloseButton = back;
-  goBack->MyPanel = panel;
 
   // The roster.
   Widget* roster = ui::Group(root, "Roster");

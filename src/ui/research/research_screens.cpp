@@ -18,6 +18,7 @@
 #include "research/skill_manager.h"
 #include "research/skill_object.h"
 #include "research/skill_type.h"
+#include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/common/ui_exp_bar.h"
 #include "ui/currency/ui_currency_info.h"
@@ -49,7 +50,7 @@ void ResearchScreen::Load(const json& f, AssetDatabase& db) {
 
 namespace {
 
-constexpr float kHeader = 150, kTabs = 110, kProgress = 170, kCurrencies = 86;
+constexpr float kHeader = ScreenFrame::kHeaderHeight, kTabs = 110, kProgress = 170, kCurrencies = 86;
 
 // Currency displays for what the track's research costs (first appearance order), the
 // soft currency first.
@@ -143,9 +144,8 @@ Panel* BuildPrestigeMenu(Scene& scene, Node* root, UIResearchPanel* screen) {
 }  // namespace
 
 UIResearchPanel* ResearchScreens::Create(Scene& scene, Node* parent, const ResearchScreen& settings) {
-  Panel* panel = Panel::Create(scene, parent, settings.PanelName);
-  Node* root = &panel->GetNode();
-  ui::Fill(root, 0, ui::kMenuBarHeight, 0, 0);
+  const ScreenFrame frame = ScreenFrame::Make(scene, parent, settings.PanelName, "");
+  Node* root = frame.root;
   auto* screen = root->AddComponent<UIResearchPanel>();
   screen->Type = settings.Type;
   screen->CustomTitle = settings.CustomTitle;
@@ -154,22 +154,7 @@ UIResearchPanel* ResearchScreens::Create(Scene& scene, Node* parent, const Resea
   screen->ButtonSpriteUnavailable = settings.ButtonSpriteUnavailable;
   screen->Rewards = Prestige::FindRewards(settings.Type);
 
-  Image* bg = ui::Block(root, "Background", ui::Palette::Backdrop);
-  bg->raycastTarget = true;
-  ui::Fill(&bg->GetNode());
-
-  // Header: back button and title.
-  Image* header = ui::Block(root, "Header", ui::Palette::Surface);
-  ui::TopStrip(&header->GetNode(), 0, kHeader);
-  Text* title = ui::Label(&header->GetNode(), "Title", "", ui::Fonts::Title, ui::Palette::Accent);
-  title->bold = true;
-  ui::Fill(&title->GetNode(), 160, 0, 160, 0);
-  screen->TextTitle = title;
-  Button* backButton = ui::MakeButton(&header->GetNode(), "BackButton", "<", ui::Palette::SurfaceHigh, ui::Fonts::Title);
-  ui::At(&backButton->GetNode(), {0, 0.5f}, {24, 0}, {120, 110});
-  backButton->onClick.Subscribe([] {
-    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel("Game HUD");
-  });
+  screen->TextTitle = frame.title;
 
   // Tabs (filled in by LinkTabs once every screen exists).
   Widget* tabs = ui::Group(root, "Tabs");
@@ -233,10 +218,7 @@ UIResearchPanel* ResearchScreens::Create(Scene& scene, Node* parent, const Resea
   screen->PrestigeNotice = notice;
 
   Panel* menu = BuildPrestigeMenu(scene, root, screen);
-  auto* back = root->AddComponent<UIGoBack>();
-  back->CloseButton = backButton;
-  back->MyPanel = panel;
-  back->PanelsToCheck.push_back(menu);
+  frame.goBack->PanelsToCheck.push_back(menu);
   return screen;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/widget.h"
 #include "ui/common/link_settings.h"
 #include "ui/audio/audio_toggle_button.h"
+#include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
@@ -36,23 +37,11 @@ Button* ButtonRow(Node* content, const std::string& name, const std::string& lab
 }  // namespace
 
 UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
-  Panel* panel = Panel::Create(scene, parent, kPanelName);
-  Node* root = &panel->GetNode();
-  ui::Fill(root, 0, ui::kMenuBarHeight, 0, 0);
-  Image* bg = ui::Block(root, "Background", ui::Palette::Backdrop);
-  bg->raycastTarget = true;
-  ui::Fill(&bg->GetNode());
-
-  Image* header = ui::Block(root, "Header", ui::Palette::Surface);
-  ui::TopStrip(&header->GetNode(), 0, 170);
-  Text* title = ui::Label(&header->GetNode(), "Title", "Settings", ui::Fonts::Title, ui::Palette::Accent);
-  title->bold = true;
-  ui::Fill(&title->GetNode());
-  Button* close = ui::MakeButton(&header->GetNode(), "CloseButton", "X", ui::Palette::SurfaceHigh, ui::Fonts::Heading);
-  ui::At(&close->GetNode(), {1, 0.5f}, {-30, 0}, {120, 120});
+  const ScreenFrame screen = ScreenFrame::Make(scene, parent, kPanelName, "Settings");
+  Node* root = screen.root;
 
   Widget* content = ui::Group(root, "Content");
-  ui::Fill(&content->GetNode(), 30, 30, 30, 210);
+  ui::Fill(&content->GetNode(), 30, 30, 30, ScreenFrame::kHeaderHeight + 40);
   Node* c = &content->GetNode();
   Toggle* damage = Row(c, "DamageNumbersToggle", "Show damage numbers", 0);
   Toggle* frame = Row(c, "FrameRateToggle", "30 FPS mode (saves battery)", 1);
@@ -82,12 +71,6 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
   privacy->onClick.Subscribe([s] { s->OpenPrivacyPolicy(); });
   forum->onClick.Subscribe([s] { s->OpenForum(); });
   quit->onClick.Subscribe([s] { s->Quit(); });
-  close->onClick.Subscribe([] {
-    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel("Game HUD");
-  });
-  auto* back = root->AddComponent<UIGoBack>();
-  back->CloseButton = close;
-  back->MyPanel = panel;
   return s;
 }
 

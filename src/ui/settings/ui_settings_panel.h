@@ -4,7 +4,7 @@
 //
 // Node paths under "[Panel] Settings": Content/{DamageNumbersToggle, FrameRateToggle,
 // NotificationsToggle, MusicToggle, SfxToggle, OptOutButton, PrivacyButton, ForumButton,
-// QuitButton}, Header/CloseButton.
+// QuitButton}, Header/BackButton.
 #pragma once
 #include <functional>
 

@@ -10,6 +10,7 @@
 #include "engine/ui/widget.h"
 #include "run/area_manager.h"
 #include "run/ui_area_panel.h"
+#include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
@@ -17,17 +18,13 @@
 namespace ev {
 
 namespace {
-constexpr float kHeader = 150, kCardHeight = 400, kCardGap = 24;
+constexpr float kHeader = ScreenFrame::kHeaderHeight, kCardHeight = 400, kCardGap = 24;
 constexpr int kRows = 3;
 }  // namespace
 
 UIZoneScreen* UIZoneScreen::Create(Scene& scene, Node* parent) {
-  Panel* panel = Panel::Create(scene, parent, kPanelName);
-  Node* root = &panel->GetNode();
-  ui::Fill(root, 0, ui::kMenuBarHeight, 0, 0);
-  Image* bg = ui::Block(root, "Background", ui::Palette::Backdrop);
-  bg->raycastTarget = true;
-  ui::Fill(&bg->GetNode());
+  const ScreenFrame frame = ScreenFrame::Make(scene, parent, kPanelName, "Zones");
+  Node* root = frame.root;
 
   auto* logic = root->AddComponent<UIAreaPanel>();
   logic->SpriteBGActive = "ui_screens/zone_card_active";
@@ -37,20 +34,6 @@ UIZoneScreen* UIZoneScreen::Create(Scene& scene, Node* parent) {
   logic->ButtonCount = std::max(3, am ? am->AreaCount() : 0);
   auto* screen = root->AddComponent<UIZoneScreen>();
   screen->Logic = logic;
-
-  Image* header = ui::Block(root, "Header", ui::Palette::Surface);
-  ui::TopStrip(&header->GetNode(), 0, kHeader);
-  Text* title = ui::Label(&header->GetNode(), "Title", "Zones", ui::Fonts::Title, ui::Palette::Accent);
-  title->bold = true;
-  ui::Fill(&title->GetNode(), 160, 0, 160, 0);
-  Button* back = ui::MakeButton(&header->GetNode(), "BackButton", "<", ui::Palette::SurfaceHigh, ui::Fonts::Title);
-  ui::At(&back->GetNode(), {0, 0.5f}, {24, 0}, {120, 110});
-  back->onClick.Subscribe([] {
-    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel("Game HUD");
-  });
-  auto* goBack = root->AddComponent<UIGoBack>();
-  goBack->CloseButton = back;
-  goBack->MyPanel = panel;
 
   Widget* list = ui::Group(root, "List");
   ui::Fill(&list->GetNode(), 0, 10, 0, kHeader + 10);
