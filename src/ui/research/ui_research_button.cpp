@@ -17,6 +17,7 @@
 #include "research/skill_type.h"
 #include "ui/audio/game_audio.h"
 #include "ui/currency/ui_currency_group.h"
+#include "ui/panel.h"
 #include "ui/research/ui_research_panel.h"
 
 namespace ev {
@@ -100,10 +101,18 @@ void UIResearchButton::ResolvePaths() {
 
 Button* UIResearchButton::GetButton() const { return GetComponent<Button>(); }
 
+bool UIResearchButton::OnScreen() const {
+  // A closed screen refreshes every button when it is shown again; until then nobody sees
+  // them, and every kill pays gold.
+  UIResearchPanel* s = screen.Get();
+  Panel* p = s ? s->GetComponent<Panel>() : nullptr;
+  return !p || p->IsOpen();
+}
+
 void UIResearchButton::OnEnable() {
   if (Button* b = GetButton()) clickToken = b->onClick.Subscribe([this] { Purchase(); });
   skillToken = SkillManager::OnSkillChanged().Subscribe([this](SkillObject*) {
-    if (mySkill) Refresh();
+    if (mySkill && OnScreen()) Refresh();
   });
   subscribedSkill = true;
   SubscribeCost();
@@ -129,7 +138,7 @@ void UIResearchButton::SubscribeCost() {
     for (auto& [t, tok] : costTokens) already = already || t == r.Type;
     if (already) continue;
     costTokens.emplace_back(r.Type, r.Type->OnResourceUpdated.Subscribe([this](ResourceType*) {
-      if (mySkill) Refresh();
+      if (mySkill && OnScreen()) Refresh();
     }));
   }
 }

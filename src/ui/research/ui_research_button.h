@@ -41,6 +41,8 @@ class UIResearchButton : public Component {
 
   int LastVisibility() const { return lastVisibility; }
   Button* GetButton() const;
+  // Whether its screen is open (or it has none): only then do changes refresh it at once.
+  bool OnScreen() const;
   Text* LevelText() const { return textLevel.Get(); }
   Text* ButtonText() const { return textButton.Get(); }
   Text* RequirementText() const { return textRequirement.Get(); }
