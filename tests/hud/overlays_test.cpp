@@ -9,7 +9,9 @@
 #include "engine/ui/widget.h"
 #include "run/game_manager.h"
 #include "support/scene_fixture.h"
+#include "engine/presentation/sprite.h"
 #include "ui/overlays/attach_entity_ui_element.h"
+#include "ui/overlays/entity_animation_binder.h"
 #include "ui/overlays/ui_entity_camera_renderer.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/overlays/ui_entity_info_champion_health.h"
@@ -179,6 +181,37 @@ TEST_F(OverlayTest, RegisteredEntitiesWithoutARequestGetTheBarOfTheirRole) {
   Step(3);
   EXPECT_TRUE(registry->GetAllEntities().size() >= 3u);
   EXPECT_EQ(manager->Attachables().size(), 3u);
+}
+
+TEST_F(OverlayTest, FightersWithoutTheirOwnAnimatorFollowTheirStateWithTheAuthoredPoses) {
+  AddAssets(R"({"kind": "Prefab", "name": "P_Animated", "components": [
+      {"type": "Entity", "Name": "Walker", "ID": "E_Walker", "Faction": "ENEMY", "DisplayDamage": false,
+       "Stats": [{"Type": "ST_Health", "Value": 50}]},
+      {"type": "EntityAnimator"}],
+    "children": [{"name": "Sprite", "components": [{"type": "Sprite", "sprite": "enemy_shambler"}]}]})");
+  CreateNode("EntityManager")->AddComponent<EntityManager>();
+  auto* binder = CreateNode("Binder")->AddComponent<EntityAnimationBinder>();
+  binder->DefaultSet = Assets().Get<AnimationSet>("AS_Humanoid");
+  binder->SetsByID["E_Walker"] = Assets().Get<AnimationSet>("AS_Crawler");
+  auto* e = GetScene().Instantiate(*Assets().Get<Prefab>("P_Animated"))->GetComponent<Entity>();
+  Step(2);
+  Node* holder = e->GetNode().Find("Sprite");
+  auto* player = holder->GetComponent<Animator>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->animationSet, Assets().Get<AnimationSet>("AS_Crawler"));
+  e->SetAnimation(Entity::AnimationTypes::WALK);
+  Step();
+  EXPECT_EQ(player->CurrentState(), "walk");
+  e->PlayAnimation(Entity::AnimationTypes::ATTACK, Entity::AnimationTypes::IDLE);
+  Step();
+  EXPECT_EQ(player->CurrentState(), "attack");
+  EXPECT_TRUE(player->IsInOneShot());
+  // The pose reaches the sprite.
+  Step(10);
+  EXPECT_NE(holder->GetComponent<Sprite>()->pose, AnimationPose{});
+  // Binding again changes nothing: one player per fighter.
+  EXPECT_FALSE(binder->Bind(*e));
+  EXPECT_EQ(holder->GetComponents<Animator>().size(), 1u);
 }
 
 TEST_F(OverlayTest, NameLabelShowsTheNameAndLeavesWithTheEntity) {

@@ -17,6 +17,7 @@
 #include "ui/hud/ui_wave_display.h"
 #include "ui/hud/ui_wave_progress.h"
 #include "ui/hud/ui_win_screen_view.h"
+#include "ui/overlays/entity_animation_binder.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/overlays/ui_entity_info_manager.h"
 #include "ui/common/ui_build.h"
@@ -43,6 +44,13 @@ void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
     BarHeight = JsonGet<float>(*it, "ManagerOffset", BarHeight);
   }
   OverlayAnimations = db.Ref<AnimationSet>(f, "OverlayAnimations", "GameHud");
+  if (auto it = f.find("FighterAnimations"); it != f.end() && it->is_object()) {
+    FighterAnimations = db.Ref<AnimationSet>(*it, "Default", "GameHud");
+    if (auto by = it->find("ByID"); by != it->end() && by->is_object())
+      for (auto& [id, set] : by->items())
+        if (set.is_string())
+          if (auto* a = db.RefByName<AnimationSet>(set.get<std::string>(), "GameHud")) FighterAnimationsByID[id] = a;
+  }
 }
 
 void GameHud::Awake() { ins = this; }
@@ -176,6 +184,10 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   info->DefaultHeroOffset = HeroBarOffset;
   info->DefaultEnemyOffset = EnemyBarOffset;
   info->offset = BarHeight;
+
+  auto* animations = scene.CreateNode("EntityAnimationBinder")->AddComponent<EntityAnimationBinder>();
+  animations->DefaultSet = FighterAnimations;
+  animations->SetsByID = FighterAnimationsByID;
 
   // The boss overlay plays over the result screen, which sits over every panel.
   Canvas* results = Canvas::Create(scene, "ResultCanvas", 45);

@@ -4,9 +4,11 @@
 // screen (above them). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
 // currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
-// HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations (AnimationSet).
+// HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations
+// (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
 #include "engine/node.h"
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ class GameHud : public Component {
   float EnemyBarOffset = 0;
   float BarHeight = 1.9f;  // world units above an entity's centre
   const AnimationSet* OverlayAnimations = nullptr;
+  const AnimationSet* FighterAnimations = nullptr;
+  std::map<std::string, const AnimationSet*> FighterAnimationsByID;
 
   static GameHud* Ins() { return ins; }
   // Makes the panel under the panel manager and everything the game screen shows.

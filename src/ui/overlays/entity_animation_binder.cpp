@@ -1,0 +1,67 @@
+#include "ui/overlays/entity_animation_binder.h"
+
+#include "combat/entity_manager.h"
+#include "combat/fake_entity.h"
+#include "engine/prefab.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(EntityAnimationMirror, "EntityAnimationMirror");
+EV_REGISTER_COMPONENT(EntityAnimationBinder, "EntityAnimationBinder");
+
+void EntityAnimationMirror::LateUpdate() {
+  EntityAnimator* s = source.Get();
+  auto* a = GetComponent<Animator>();
+  if (!s || !a) return;
+  const std::string& state = s->CurrentState();
+  const bool oneShot = s->OneShotPlaying();
+  if (state.empty() || (state == last && oneShot == lastOneShot)) return;
+  if (a->HasState(state)) {
+    if (oneShot) a->PlayOneShot(state, "", s->ClipLength(state));
+    else a->Play(state);
+  }
+  last = state;
+  lastOneShot = oneShot;
+}
+
+void EntityAnimationBinder::Awake() { SetIns(this); }
+
+void EntityAnimationBinder::OnDestroy() {
+  if (Ins() == this) SetIns(nullptr);
+}
+
+void EntityAnimationBinder::OnEnable() {
+  spawned = Subscription(EntityManager::OnEntitySpawn(), [this] { pending = true; });
+  pending = true;
+}
+
+void EntityAnimationBinder::OnDisable() { spawned.Reset(); }
+
+bool EntityAnimationBinder::Bind(Entity& e) {
+  if (dynamic_cast<FakeEntity*>(&e)) return false;
+  EntityAnimator* source = e.Animator();
+  Node* holder = e.SpriteHolder;
+  if (!source || !holder) return false;
+  if (e.GetNode().GetComponentInChildren<Animator>(true)) return false;  // the template animates itself
+  const AnimationSet* set = DefaultSet;
+  if (auto it = SetsByID.find(e.ID); it != SetsByID.end()) set = it->second;
+  if (!set) return false;
+  auto* a = holder->AddComponent<Animator>();
+  a->animationSet = set;
+  holder->AddComponent<EntityAnimationMirror>()->SetSource(source);
+  return true;
+}
+
+void EntityAnimationBinder::BindRegistered() {
+  if (EntityManager* registry = EntityManager::Ins())
+    for (Entity* e : registry->GetAllEntities())
+      if (e) Bind(*e);
+}
+
+void EntityAnimationBinder::LateUpdate() {
+  if (!pending) return;
+  pending = false;
+  BindRegistered();
+}
+
+}  // namespace ev
