@@ -6,7 +6,9 @@
 #include "combat/tapping/tap_manager.h"
 #include "combat/tapping/tap_point_follower.h"
 #include "combat/tapping/tapable.h"
+#include "combat/skill.h"
 #include "combat/tapping/tapable_attack.h"
+#include "combat/tapping/targeted_skill_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
 #include "engine/physics2d.h"
@@ -170,6 +172,29 @@ TEST_F(TapManagerTest, TapAttackStrikesWhereTheFieldIsTouched) {
   EXPECT_NEAR(tap->Proxy()->GetNode().Position().z, 0.5f, 1e-4f);
   EXPECT_FLOAT_EQ(near->GetCurHealth(), full - 30);
   EXPECT_FLOAT_EQ(far->GetCurHealth(), full);
+}
+
+TEST_F(TapManagerTest, KeyedSkillRunsAtThePointerOnlyForItsKey) {
+  auto* keyed = CreateNode("Keyed")->AddComponent<TargetedSkillManager>();
+  auto* proxy = GetScene().Instantiate(*Assets().Get<Prefab>("P_BombProxy"))->GetComponent<Entity>();
+  keyed->SetFakeEntity(proxy);
+  keyed->Skills.push_back({"B", Assets().Get<Skill>("SK_TestBlast")});
+  auto* target = GetScene().Instantiate(*Assets().Get<Prefab>("P_Dummy"), Vec3{-2, 5, 0})->GetComponent<Entity>();
+  Step(2);
+  const float full = target->GetCurHealth();
+  Input::BeginFrame();
+  Input::MovePointer({-2.2f, 5});
+  Input::PressKey("N");  // another key: nothing
+  Step(2);
+  EXPECT_FLOAT_EQ(target->GetCurHealth(), full);
+  Input::BeginFrame();
+  Input::PressKey("B");
+  Step();
+  Input::BeginFrame();  // the key went down once
+  Step();
+  EXPECT_FLOAT_EQ(target->GetCurHealth(), full - 30);
+  EXPECT_EQ(proxy->Faction, Entity::FactionTypes::PLAYER);
+  EXPECT_NEAR(proxy->GetNode().Position().x, -2.2f, 1e-4f);
 }
 
 }  // namespace

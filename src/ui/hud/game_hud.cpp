@@ -17,7 +17,9 @@
 #include "ui/hud/ui_wave_display.h"
 #include "ui/hud/ui_wave_progress.h"
 #include "ui/hud/ui_win_screen_view.h"
+#include "engine/presentation/sprite.h"
 #include "ui/overlays/entity_animation_binder.h"
+#include "ui/overlays/ui_entity_camera_renderer.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/overlays/ui_entity_info_manager.h"
 #include "ui/common/ui_build.h"
@@ -184,6 +186,27 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   info->DefaultHeroOffset = HeroBarOffset;
   info->DefaultEnemyOffset = EnemyBarOffset;
   info->offset = BarHeight;
+
+  // The hero model view of the hero screens, far off the field where the fight camera never looks.
+  Node* view = scene.CreateNode("HeroModelView");
+  view->SetPosition(Vec3{1000, 1000, 0});
+  auto effect = [&](const char* name, const char* sprite, const char* set) {
+    Node* n = scene.CreateNode(name, view);
+    auto* s = n->AddComponent<Sprite>();
+    s->spriteId = sprite;
+    s->size = {1.2f, 1.2f};
+    s->sortingOrder = 50;
+    auto* a = n->AddComponent<Animator>();
+    a->animationSet = AssetDatabase::Current() ? AssetDatabase::Current()->Get<AnimationSet>(set) : nullptr;
+    a->useUnscaledTime = true;
+    n->SetActive(false);
+    return a;
+  };
+  Animator* padlock = effect("Padlock", "hud_padlock", "AS_Padlock");
+  Animator* tierUp = effect("TierUp", "hud_tierup", "AS_TierUp");
+  auto* models = view->AddComponent<UIEntityCameraRenderer>();
+  models->SetWidgets(padlock, tierUp);
+  if (AssetDatabase* db = AssetDatabase::Current()) models->ModelAnimationSet = db->Get<AnimationSet>("AS_HeroModel");
 
   auto* animations = scene.CreateNode("EntityAnimationBinder")->AddComponent<EntityAnimationBinder>();
   animations->DefaultSet = FighterAnimations;
