@@ -94,6 +94,9 @@ void Entity::Awake() {
 void Entity::Start() { StartEntity(); }
 
 void Entity::StartEntity() {
+  // Killed before its first frame (a blast right at its spawn point): it must stay dead,
+  // or it would count as a living unit nobody can kill and the wave could never end.
+  if (IsDead()) return;
   SetCurHealth(GetMaxHealth());
   if (auto* em = EntityManager::Ins()) em->RegisterEntity(this);
   StartBrain();

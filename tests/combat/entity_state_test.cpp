@@ -49,6 +49,14 @@ TEST_F(EntityStateTest, WeightDividesThePushAndZeroWeightCountsAsOne) {
   EXPECT_FLOAT_EQ(z->GetMoveDir().x, 8);
 }
 
+TEST_F(EntityStateTest, KilledBeforeItsFirstFrameStaysDead) {
+  Entity* u = MakeUnit({{"Faction", "ENEMY"}, {"Stats", BasicStats(100)}}, {0, 0});
+  u->Die();
+  Step();
+  EXPECT_TRUE(u->IsDead());
+  EXPECT_LE(u->GetCurHealth(), 0.0f) << "its first frame must not bring it back to full health";
+}
+
 TEST_F(EntityStateTest, PushIsCappedAndNeedsAFlag) {
   Entity* v = MakeUnit({{"Stats", BasicStats(100)}, {"Status", "PUSHABLE"}, {"maxPushVal", 3}}, {0, 0});
   Entity* fixed = MakeUnit({{"Stats", BasicStats(100)}, {"Status", "NONE"}}, {0, 3});
