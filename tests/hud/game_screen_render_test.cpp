@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,8 @@
 #include "app/game_app.h"
 #include "combat/entity_manager.h"
 #include "engine/input.h"
+#include "engine/presentation/sprite.h"
+#include "engine/ui/canvas.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/time.h"
@@ -131,6 +134,37 @@ TEST_F(GameScreenRenderTest, FightAndResultScreenAreDrawnAndTheResultIsClaimedWi
   EXPECT_GT(after.DifferenceFrom(result), 0.2);
   ASSERT_NE(GameManager::Ins(), nullptr);
   EXPECT_TRUE(GameManager::Ins()->IsRunning());
+}
+
+// A zone's ground is far larger than the frame; only its part in view is drawn, and that
+// part must land where the whole picture would.
+TEST_F(GameScreenRenderTest, GroundMuchLargerThanTheFrameIsDrawnWhereTheWholeWouldBe) {
+  Frames(2);
+  std::vector<Sprite*> grounds;
+  for (Sprite* s : Sprite::Enabled())
+    if (s->spriteId.rfind("bg_zone_", 0) == 0 && s->IsDrawn()) grounds.push_back(s);
+  ASSERT_FALSE(grounds.empty());
+  // Only the ground: everything else hidden.
+  std::vector<Sprite*> hidden;
+  for (Sprite* s : Sprite::Enabled())
+    if (std::find(grounds.begin(), grounds.end(), s) == grounds.end() && s->visible) {
+      s->visible = false;
+      hidden.push_back(s);
+    }
+  for (Canvas* c : Canvas::Enabled()) c->SetEnabled(false);
+  Picture cut = Draw("ground_cut");
+  // A hair of rotation takes the path that draws the whole picture.
+  for (Sprite* g : grounds) g->pose.rotation = 0.01f;
+  Picture whole = Draw("ground_whole");
+  size_t far = 0;
+  for (size_t i = 0; i < cut.px.size(); ++i) {
+    const Uint32 a = cut.px[i], b = whole.px[i];
+    int d = 0;
+    for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+    if (d > 48) ++far;
+  }
+  EXPECT_GT(cut.Distinct(), 50u);
+  EXPECT_LT(static_cast<double>(far) / cut.px.size(), 0.005);
 }
 
 }  // namespace

@@ -31,6 +31,23 @@ SDL_Rect ClipRect(const Rect& canvasClip, int w, int h) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The part of dst inside view, and the texture pixels that fall there (whole pixels, so the
+// cut edge may differ from the exact one by less than a texture pixel).
+bool CutToView(const SDL_FRect& dst, const SDL_FRect& view, const SpriteCache::Entry& e, SDL_Rect& part, SDL_FRect& shown) {
+  const float x0 = std::max(dst.x, view.x), y0 = std::max(dst.y, view.y);
+  const float x1 = std::min(dst.x + dst.w, view.x + view.w), y1 = std::min(dst.y + dst.h, view.y + view.h);
+  if (x1 <= x0 || y1 <= y0) return false;
+  const float sx = e.width / dst.w, sy = e.height / dst.h;
+  const int px0 = std::max(0, static_cast<int>(std::floor((x0 - dst.x) * sx)));
+  const int py0 = std::max(0, static_cast<int>(std::floor((y0 - dst.y) * sy)));
+  const int px1 = std::min(e.width, static_cast<int>(std::ceil((x1 - dst.x) * sx)));
+  const int py1 = std::min(e.height, static_cast<int>(std::ceil((y1 - dst.y) * sy)));
+  if (px1 <= px0 || py1 <= py0) return false;
+  part = {px0, py0, px1 - px0, py1 - py0};
+  shown = {dst.x + px0 / sx, dst.y + py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy};
+  return true;
+}
+
 Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -79,6 +96,8 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     return pa.y > pb.y;  // on the field, lower on the screen is nearer: drawn later
   });
   const float ppu = cam->PixelsPerUnit(outW, outH);
+  const Rect view = ScreenLayout::Viewport(outW, outH);
+  const SDL_FRect viewPx{view.x, view.y, view.width, view.height};
   for (Sprite* s : list) {
     Node& n = s->GetNode();
     Vec3 scale = n.LossyScale();
@@ -100,7 +119,14 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     Color c = s->DrawColor();
     SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-    SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+    // A picture much larger than the frame (a zone's ground) is cut to the part in view first:
+    // software rendering would otherwise scale all of it every frame.
+    SDL_Rect part{0, 0, e.width, e.height};
+    SDL_FRect shown = dst;
+    const bool cut = flip == 0 && std::fabs(rotation) < 1e-3f && e.width > 0 && e.height > 0 &&
+                     (dst.w > viewPx.w * 1.5f || dst.h > viewPx.h * 1.5f) && CutToView(dst, viewPx, e, part, shown);
+    if (cut) SDL_RenderCopyF(renderer, e.texture, &part, &shown);
+    else SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
     Color flash = s->FlashColor();
     if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f) {
       if (SDL_Texture* sil = sprites->Silhouette(e)) {
