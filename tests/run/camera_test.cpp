@@ -2,7 +2,7 @@
 
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
-#include "run/camera_aspect_scaler.h"
+#include "run/camera_width_scaler.h"
 #include "run/camera_controller.h"
 #include "run/camera_zoom_target.h"
 #include "run/run_fixture.h"

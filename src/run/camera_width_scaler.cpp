@@ -1,4 +1,4 @@
-#include "run/camera_aspect_scaler.h"
+#include "run/camera_width_scaler.h"
 
 #include "engine/asset_database.h"
 #include "engine/node.h"
