@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/arena_runner.h"
 #include "combat/entity_manager.h"
 #include "combat/fake_entity.h"

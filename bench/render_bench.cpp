@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "engine/input.h"
 #include "engine/presentation/camera2d.h"
 #include "engine/presentation/floating_text.h"

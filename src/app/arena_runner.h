@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "combat/entity.h"
 
 namespace ev {

@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "engine/asset_database.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"

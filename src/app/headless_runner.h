@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_options.h"
+#include "engine/app_options.h"
 
 namespace ev {
 // Plays the game without a window as fast as the machine allows; returns the exit code.

@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/arena_runner.h"
 #include "app/headless_runner.h"
 #include "app/window_runner.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_options.h"
+#include "engine/app_options.h"
 
 namespace ev {
 // Opens the portrait window and plays until it is closed (or --frames are drawn).

@@ -2,7 +2,7 @@
 // per wave result (not with --quiet), the report sections and the zone / equip / unequip / idle script commands.
 #include <cstdio>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/headless_hooks.h"
 #include "combat/entity.h"
 #include "economy/resource_manager.h"

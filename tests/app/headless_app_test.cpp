@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/game_app.h"
 #include "app/headless_runner.h"
 #include "app/scene_assembly.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "core/game_speed_manager.h"
 #include "economy/economy_fixture.h"
 #include "economy/gacha_manager.h"

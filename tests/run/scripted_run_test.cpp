@@ -4,7 +4,7 @@
 // a Strength prestige sends the run back to the first zone and wave 1.
 #include <gtest/gtest.h>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/headless_hooks.h"
 #include "app/scene_assembly.h"
 #include "app/script_player.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/game_app.h"
 #include "engine/input.h"
 #include "engine/scene.h"

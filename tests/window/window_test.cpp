@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/window_runner.h"
 #include "engine/input.h"
 #include "engine/log.h"

@@ -1,6 +1,6 @@
 // Puts the sound player into the game scene and points the silent device at the content's
 // sounds, so headless runs know the same clips (and their lengths) as the window.
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/headless_hooks.h"
 #include "app/scene_assembly.h"
 #include "engine/presentation/audio_device.h"

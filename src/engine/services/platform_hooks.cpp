@@ -1,7 +1,7 @@
 // Headless runs never start a browser: pages are only logged. A quit asked for in the game
 // (the settings' quit button) ends the run like the window's close button, and the report
 // says what was opened.
-#include "app/app_options.h"
+#include "engine/app_options.h"
 #include "app/headless_hooks.h"
 #include "engine/log.h"
 #include "engine/services/platform.h"
