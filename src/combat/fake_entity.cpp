@@ -21,8 +21,8 @@ void FakeEntity::Awake() {
 float FakeEntity::GetEntitySpecificStat(StatType* type, const StatList* bonus, const StatList* extra) {
   if (UseGlobalSkillValues) {
     if (SkillManager* sm = SkillManager::Ins()) {
-      // The research records; the rule itself filters them by type.
-      return Stats.GetStat(type, {bonus, &sm->GetStats(), extra});
+      // The research records and the buffs; the rule itself filters them by type.
+      return Stats.GetStat(type, {bonus, &sm->GetStats(), extra, SkillManager::TemporaryBuffStats()});
     }
   }
   return Stats.GetStat(type, {bonus, extra});

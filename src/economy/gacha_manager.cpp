@@ -1,8 +1,12 @@
 #include "economy/gacha_manager.h"
 
+#include "core/statistic_manager.h"
 #include "economy/loot.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ev {
 
@@ -27,7 +31,21 @@ void GachaSettings::Load(const json& f, AssetDatabase& db) {
 }
 
 GachaManager::GachaManager(const GachaSettings* s) {
-  if (s) LootInfos = s->LootInfos;
+  if (!s) return;
+  for (const GachaLootInfo& info : s->LootInfos) {
+    // A pool that yields nothing or picks itself forever would take chests and pay nothing.
+    if (info.LootPoolPtr->Entries.empty()) {
+      Log::Warning("Skipping the chest kind " + info.RT_Resource->name + ": its pool " + info.LootPoolPtr->name +
+                   " has no entries");
+      continue;
+    }
+    if (info.LootPoolPtr->ContainsItself()) {
+      Log::Warning("Skipping the chest kind " + info.RT_Resource->name + ": its pool " + info.LootPoolPtr->name +
+                   " contains itself");
+      continue;
+    }
+    LootInfos.push_back(info);
+  }
 }
 
 void GachaManager::OnDestroy() {
@@ -40,6 +58,37 @@ const GachaLootInfo* GachaManager::CheckLoot() const {
   for (const GachaLootInfo& info : LootInfos)
     if (rm->HasResource(info.RT_Resource, 1, true)) return &info;
   return nullptr;
+}
+
+const GachaLootInfo* GachaManager::FindKind(const ResourceType* chest) const {
+  for (const GachaLootInfo& info : LootInfos)
+    if (info.RT_Resource == chest) return &info;
+  return nullptr;
+}
+
+RolledLoot GachaManager::RollChests(const LootPool* pool, int n) {
+  RolledLoot out;
+  for (int i = 0; i < n; ++i) {
+    auto rolled = LootManager::RollLoot(pool);
+    if (!rolled) continue;
+    for (const LootEntry* e : *rolled)
+      if (e) LootManager::MergeLoot(out, e, e->GetLoot());
+  }
+  return out;
+}
+
+GachaManager::Opening GachaManager::OpenChests(const GachaLootInfo& info, bool openAll) {
+  Opening o;
+  ResourceManager* rm = ResourceManager::Ins();
+  if (!rm) return o;
+  const double held = rm->GetAmount(info.RT_Resource);
+  o.Chests = openAll ? static_cast<int>(std::max(0.0, std::trunc(held))) : (held >= 1 ? 1 : 0);
+  o.Rewards = RollChests(info.LootPoolPtr, o.Chests);
+  LootManager::PayLoot(o.Rewards, true);
+  if (o.Chests <= 0) return o;  // less than a whole chest: nothing opened, nothing counted
+  rm->ConsumeResource(info.RT_Resource, o.Chests);
+  StatisticManager::AddStatistic(StatisticManager::StatisticTypes::OPENED_CHEST, "all", info.CountTowardsStatistics);
+  return o;
 }
 
 }  // namespace ev

@@ -3,13 +3,14 @@
 #pragma once
 #include <vector>
 
+#include "economy/loot.h"
+
 #include "engine/asset_database.h"
 #include "engine/singleton.h"
 
 namespace ev {
 
 class ResourceType;
-class LootPool;
 
 struct GachaLootInfo {
   ResourceType* RT_Resource = nullptr;
@@ -36,6 +37,17 @@ class GachaManager : public Singleton<GachaManager> {
 
   // The first kind the player holds at least one of; null when none.
   const GachaLootInfo* CheckLoot() const;
+  const GachaLootInfo* FindKind(const ResourceType* chest) const;
+
+  struct Opening {
+    int Chests = 0;      // how many were opened
+    RolledLoot Rewards;  // merged by resource type, in order of first appearance
+  };
+  // Opens every held chest of the kind (or one): rolls and merges their loot, pays it, takes
+  // the chests and counts the opening once in the statistics.
+  Opening OpenChests(const GachaLootInfo& info, bool openAll);
+  // Rolls n chests of the pool into one merged list, paying nothing.
+  static RolledLoot RollChests(const LootPool* pool, int n);
 };
 
 }  // namespace ev

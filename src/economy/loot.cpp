@@ -1,5 +1,8 @@
 #include "economy/loot.h"
 
+#include <algorithm>
+
+#include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "research/skill_object.h"
@@ -9,6 +12,7 @@ namespace ev {
 EV_REGISTER_ASSET(LootEntryResource, "LootEntryResource");
 EV_REGISTER_ASSET(LootEntrySkill, "LootEntrySkill");
 EV_REGISTER_ASSET(LootEntryLootPool, "LootEntryLootPool");
+EV_REGISTER_ASSET(LootEntryGrant, "LootEntryGrant");
 EV_REGISTER_ASSET(LootPool, "LootPool");
 
 namespace {
@@ -55,6 +59,16 @@ void LootEntrySkill::Load(const json& f, AssetDatabase& db) {
   SkillObj = db.Ref<SkillObject>(f, "SkillObj", name);
 }
 
+void LootEntryGrant::Load(const json& f, AssetDatabase& db) {
+  LootEntry::Load(f, db);
+  Count = JsonGet<int>(f, "Count", 1);
+  Item = nullptr;
+  if (Asset* a = db.Ref<Asset>(f, "Item", name)) {
+    Item = dynamic_cast<ILootGrant*>(a);
+    if (!Item) Log::Warning("Loot entry " + name + ": " + a->name + " cannot be granted as loot");
+  }
+}
+
 void LootEntryLootPool::Load(const json& f, AssetDatabase& db) {
   LootEntry::Load(f, db);
   LootPoolPtr = db.Ref<LootPool>(f, "LootPoolPtr", name);
@@ -99,6 +113,7 @@ void LootPool::Load(const json& f, AssetDatabase& db) {
     if (kind == "LootEntryResource") entry = std::make_unique<LootEntryResource>();
     else if (kind == "LootEntrySkill") entry = std::make_unique<LootEntrySkill>();
     else if (kind == "LootEntryLootPool") entry = std::make_unique<LootEntryLootPool>();
+    else if (kind == "LootEntryGrant") entry = std::make_unique<LootEntryGrant>();
     if (!entry) {
       Log::Warning("Skipping loot entry " + std::to_string(index) + " of " + name + ": unknown kind '" + kind + "'");
       continue;
@@ -120,6 +135,25 @@ void LootPool::AfterLoad(AssetDatabase&) {
   Entries = std::move(kept);
 }
 
+namespace {
+bool Reaches(const LootPool* from, const LootPool* target, std::vector<const LootPool*>& seen) {
+  for (const LootEntry* e : from->Entries) {
+    const auto* nested = dynamic_cast<const LootEntryLootPool*>(e);
+    if (!nested || !nested->LootPoolPtr) continue;
+    if (nested->LootPoolPtr == target) return true;
+    if (std::find(seen.begin(), seen.end(), nested->LootPoolPtr) != seen.end()) continue;
+    seen.push_back(nested->LootPoolPtr);
+    if (Reaches(nested->LootPoolPtr, target, seen)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool LootPool::ContainsItself() const {
+  std::vector<const LootPool*> seen;
+  return Reaches(this, this, seen);
+}
+
 std::vector<LootEntry*> LootPool::RollEntries(int count) const {
   std::vector<LootEntry*> rollable;
   for (LootEntry* e : Entries)
@@ -132,6 +166,44 @@ std::optional<std::vector<LootEntry*>> LootManager::RollLoot(const LootPool* poo
   const float draw = Random::Range(pool->Rolls.first, pool->Rolls.second);
   const int rolls = Helper::RoundToInt(draw);
   return Helper::GetWeightedItems(pool->Entries, rolls);
+}
+
+std::string RolledLootInfo::Name() const {
+  if (IsGrant()) return Grant.Item->GrantName();
+  return Result.Type ? Result.Type->Name : Result.TempID;
+}
+
+std::string RolledLootInfo::Icon() const {
+  if (IsGrant()) return Grant.Item->GrantIcon();
+  return Result.Type ? Result.Type->Icon : "";
+}
+
+void LootManager::MergeLoot(RolledLoot& list, const LootEntry* entry, const LootResult& result) {
+  if (const auto* r = std::get_if<ResourceData>(&result)) {
+    if (!r->Type) return;
+    for (RolledLootInfo& i : list)
+      if (!i.IsGrant() && i.Result.Type == r->Type) {
+        i.Result.Amount += r->Amount;
+        return;
+      }
+    list.push_back({entry, *r, {}});
+  } else if (const auto* g = std::get_if<LootGrant>(&result)) {
+    if (!g->Item || g->Count <= 0) return;
+    for (RolledLootInfo& i : list)
+      if (i.Grant.Item == g->Item) {
+        i.Grant.Count += g->Count;
+        return;
+      }
+    list.push_back({entry, {}, *g});
+  }
+}
+
+void LootManager::PayLoot(const RolledLoot& list, bool allowDoubling) {
+  ResourceManager* rm = ResourceManager::Ins();
+  for (const RolledLootInfo& i : list) {
+    if (i.IsGrant()) i.Grant.Item->Grant(i.Grant.Count);
+    else if (rm) rm->AddResource(i.Result, true, allowDoubling);
+  }
 }
 
 }  // namespace ev

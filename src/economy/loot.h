@@ -16,8 +16,23 @@ namespace ev {
 class SkillObject;
 class LootPool;
 
-// What an entry yields: nothing, an amount of a resource, or a research node.
-using LootResult = std::variant<std::monostate, ResourceData, SkillObject*>;
+// Something an entry grants that is not an amount in the ledger (a buff, a time skip); the
+// layer that owns such a thing implements this on its asset.
+class ILootGrant {
+ public:
+  virtual ~ILootGrant() = default;
+  virtual std::string GrantName() const = 0;
+  virtual std::string GrantIcon() const = 0;
+  virtual void Grant(int count) = 0;
+};
+
+struct LootGrant {
+  ILootGrant* Item = nullptr;
+  int32_t Count = 0;
+};
+
+// What an entry yields: nothing, an amount of a resource, a research node or a grant.
+using LootResult = std::variant<std::monostate, ResourceData, SkillObject*, LootGrant>;
 
 class LootEntry : public Asset, public IWeightedItem {
  public:
@@ -58,6 +73,17 @@ class LootEntrySkill : public LootEntry {
   void Load(const json& fields, AssetDatabase& db) override;
 };
 
+// Grants an asset that implements ILootGrant ("Item"), Count times.
+class LootEntryGrant : public LootEntry {
+ public:
+  ILootGrant* Item = nullptr;
+  int32_t Count = 1;
+  std::unique_ptr<LootEntry> Clone() const override { return std::make_unique<LootEntryGrant>(*this); }
+  LootResult GetLoot() const override { return LootGrant{Item, Count}; }
+  bool IsValid() const override { return Item != nullptr && Count > 0; }
+  void Load(const json& fields, AssetDatabase& db) override;
+};
+
 // One single weighted pick in the nested pool (its rolls and guaranteed entries unused),
 // then that entry's own loot, to any depth.
 class LootEntryLootPool : public LootEntry {
@@ -87,12 +113,36 @@ class LootPool : public Asset, public IWeightedItem {
   void Load(const json& fields, AssetDatabase& db) override;
   // Leaves out entries whose references are missing, with a warning.
   void AfterLoad(AssetDatabase& db) override;
+  // Whether a pick from this pool can come back to it through nested pools.
+  bool ContainsItself() const;
 
  private:
   std::vector<std::unique_ptr<LootEntry>> inlineEntries;
 };
 
+// One reward of an opening or an offer: the entry rolled and what it yielded, amounts of one
+// resource type (or counts of one grant) summed.
+struct RolledLootInfo {
+  const LootEntry* Entry = nullptr;
+  ResourceData Result;  // a resource reward (Result.Type set)
+  LootGrant Grant;      // or a grant (Grant.Item set)
+  bool IsGrant() const { return Grant.Item != nullptr; }
+  std::string Name() const;
+  std::string Icon() const;
+  double Amount() const { return IsGrant() ? Grant.Count : Result.Amount; }
+  int32_t Weight() const { return Entry ? Entry->Weight : 0; }
+  LootEntry::RarityTypes Rarity() const { return Entry ? Entry->Rarity : LootEntry::RarityTypes::COMMON; }
+};
+using RolledLoot = std::vector<RolledLootInfo>;
+
 struct LootManager {
+  // Adds what the entry yielded to the list: onto the reward of the same resource type (or
+  // grant) when there is one, else appended with its entry. Nothing and research nodes add
+  // nothing.
+  static void MergeLoot(RolledLoot& list, const LootEntry* entry, const LootResult& result);
+  // Pays every reward: resources to the ledger (event raised), grants granted.
+  static void PayLoot(const RolledLoot& list, bool allowDoubling);
+
   // The chest roll: round(uniform in Rolls) rolls over Entries. Nothing for a missing pool
   // or one without entries.
   static std::optional<std::vector<LootEntry*>> RollLoot(const LootPool* lootPool);

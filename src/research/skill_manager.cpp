@@ -62,6 +62,8 @@ Event<SkillType*>& SkillManager::OnPrestiged() {
 
 void SkillManager::SetTemporaryBuffSource(TemporaryBuffSource source) { BuffSource() = std::move(source); }
 
+const StatList* SkillManager::TemporaryBuffStats() { return BuffSource() ? BuffSource()() : nullptr; }
+
 SkillManager::SkillManager(const SkillManagerSettings* s, std::vector<SkillObject*> nodes) {
   if (s) {
     StarterStats = s->StarterStats;
@@ -315,8 +317,7 @@ float SkillManager::GetStat(const StatType* type) { return GetStat(type, nullptr
 
 float SkillManager::GetStat(const StatType* type, const StatList* extraStats) {
   EnsureBuilt();
-  const StatList* buffs = BuffSource() ? BuffSource()() : nullptr;
-  return playerStats.GetStat(type, {buffs, extraStats});
+  return playerStats.GetStat(type, {TemporaryBuffStats(), extraStats});
 }
 
 bool SkillManager::IsEXPType(const ResourceType* type) const {

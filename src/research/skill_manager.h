@@ -111,6 +111,8 @@ class SkillManager : public Singleton<SkillManager>, public ISaveable, public IP
   // The temporary-buff records (owned by the buff system, which sets and clears this).
   using TemporaryBuffSource = std::function<const StatList*()>;
   static void SetTemporaryBuffSource(TemporaryBuffSource source);
+  // Every active buff's bonus record (null without buffs); the stat rule filters by type.
+  static const StatList* TemporaryBuffStats();
 
  private:
   void EnsureBuilt();

@@ -51,11 +51,10 @@ void Hero::OnDisable() {
 }
 
 float Hero::GetEntitySpecificStat(StatType* type, const StatList* bonus, const StatList* extra) {
-  // Bonus records, then research, then what the caller adds. Temporary buffs are part of
-  // the research manager's player total and join here once it hands out their records.
+  // Bonus records, then research, then what the caller adds, then the temporary buffs.
   SkillManager* sm = SkillManager::Ins();
   const StatList* research = sm ? &sm->GetStats() : nullptr;
-  return Stats.GetStat(type, {bonus, research, extra});
+  return Stats.GetStat(type, {bonus, research, extra, SkillManager::TemporaryBuffStats()});
 }
 
 float Hero::GetCritDamage() {
