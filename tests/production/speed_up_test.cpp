@@ -6,68 +6,74 @@
 #include "production/boost_fixture.h"
 #include "production/boost/repeatable_purchase.h"
 #include "production/boost/rush_item.h"
-#include "production/boost/timer_queues.h"
+#include "production/boost/offline_gains_check.h"
+#include "production/time_keeper.h"
 #include "run/run_links.h"
 
 namespace ev::test {
 namespace {
 
-// Queues as the timer keeper would hold them: runs per processor, finished from the head.
-struct FakeQueues : ITimerQueues {
-  std::map<std::string, int> queued;
-  std::vector<double> skipped;
-  int QueueLength(const std::string& id) override { return queued[id]; }
-  void FinishEntry(const std::string& id, int count, bool updateImmediately) override {
-    EXPECT_TRUE(updateImmediately);
-    queued[id] -= std::min(count, queued[id]);
-  }
-  void ReduceTime(double seconds) override { skipped.push_back(seconds); }
-};
-
 class SpeedUpsTest : public BoostFixture {
  protected:
-  FakeQueues queues;
+  TimeKeeper* keeper = nullptr;
   void SetUp() override {
     BoostFixture::SetUp();
-    TimerQueues::Set(&queues);
+    TimeKeeper::ResetProcessState();
   }
   void TearDown() override {
-    TimerQueues::Set(nullptr);
     OfflineGainsCheck::Set(nullptr);
     RunLinks::Reset();
     BoostFixture::TearDown();
+    TimeKeeper::ResetProcessState();
+  }
+  void MakeAll() {
+    keeper = CreateNode("TimeKeeper")->AddComponent<TimeKeeper>();
+    MakeBoost();
+  }
+  size_t Queued(const std::string& g) {
+    const TimeKeeper::Queue* q = keeper->GetDataByType(g);
+    return q ? q->size() : 0;
   }
 };
 
 TEST_F(SpeedUpsTest, ARushFinishesItsAmountFromTheHeadOrTheWholeQueue) {
+  MakeAll();
   struct Case {
     int amount;
     int finished;
-    int left;
+    size_t left;
   } cases[] = {{1, 1, 2}, {-1, 3, 0}, {5, 3, 0}, {0, 0, 3}};
   for (const Case& c : cases) {
-    queues.queued["PR_Smelter"] = 3;
+    keeper->ClearEntries("PR_Smelter", false);
+    for (int i = 0; i < 3; ++i) keeper->AddTimer("PR_Smelter", 60);
     EXPECT_EQ(RushItem::Rush("PR_Smelter", c.amount), c.finished) << c.amount;
-    EXPECT_EQ(queues.queued["PR_Smelter"], c.left) << c.amount;
+    EXPECT_EQ(Queued("PR_Smelter"), c.left) << c.amount;
   }
   EXPECT_EQ(RushItem::Rush("PR_Empty", -1), 0);
-  TimerQueues::Set(nullptr);
-  LogCapture log;
-  EXPECT_EQ(RushItem::Rush("PR_Smelter", 1), 0);
-  EXPECT_TRUE(log.Contains("no timed queues"));
+}
+
+TEST_F(SpeedUpsTest, ARushOfAManualRunMakesItReadyToCollect) {
+  MakeAll();
+  keeper->AddTimer("PR_Forge", 600, {}, false);
+  keeper->AddTimer("PR_Forge", 600, {}, false);
+  EXPECT_EQ(RushItem::Rush("PR_Forge", 1), 1);
+  Step(3);
+  ASSERT_EQ(Queued("PR_Forge"), 2u);
+  EXPECT_TRUE(keeper->GetNextTimeData("PR_Forge")->HasFinished);
 }
 
 int forcedChecks = 0;
 
 TEST_F(SpeedUpsTest, ATimeSkipReachesQueuesGeneratorLastPlayedAndTheEarningsPanel) {
-  MakeBoost();
+  MakeAll();
+  keeper->AddTimer("PR_Smelter", 5000);
   generator->IncreasePower();
   forcedChecks = 0;
   OfflineGainsCheck::Set([](bool force) { forcedChecks += force ? 1 : 0; });
   Prefs().SetString("lastTimePlayed", "2026-01-01T00:10:00.000Z");
   AddAssets(R"([{"kind": "RP_TimeSkip", "name": "RP_Hour", "Name": "Skip an hour", "TimeReducedInSeconds": 3600}])");
   Assets().Get<RP_TimeSkip>("RP_Hour")->Purchase();
-  EXPECT_EQ(queues.skipped, std::vector<double>{3600});
+  EXPECT_NEAR(keeper->GetNextTimeData("PR_Smelter")->TimeRemaining / 1000.0, 1400.0, 0.5);
   EXPECT_EQ(generator->BuffCount, 0);  // the hour it had left is skipped
   EXPECT_DOUBLE_EQ(Amount("RT_Power"), 600.0);
   EXPECT_EQ(*ParseUtc(Prefs().GetString("lastTimePlayed")), *ParseUtc("2025-12-31T23:10:00Z"));
@@ -80,7 +86,7 @@ TEST_F(SpeedUpsTest, ATimeSkipReachesQueuesGeneratorLastPlayedAndTheEarningsPane
 }
 
 TEST_F(SpeedUpsTest, ABoughtBuffIsActivatedAndMergesWithAnEqualOne) {
-  MakeBoost();
+  MakeAll();
   AddAssets(R"([{"kind": "RP_Buff", "name": "RP_Dmg", "Name": "Sharpened", "BuffData": "B_Shop",
                  "Costs": [{"Cost": [{"Type": "RT_Gems", "Amount": 5}]}]}])");
   auto* item = Assets().Get<RP_Buff>("RP_Dmg");

@@ -6,7 +6,8 @@
 #include "production/boost/generator_manager.h"
 #include "production/boost/temp_buff_data.h"
 #include "production/boost/temp_buff_manager.h"
-#include "production/boost/timer_queues.h"
+#include "production/boost/offline_gains_check.h"
+#include "production/time_keeper.h"
 #include "run/run_links.h"
 
 namespace ev {
@@ -42,7 +43,7 @@ void RP_TimeSkip::Grant(int count) { SkipTime(static_cast<double>(TimeReducedInS
 
 void RP_TimeSkip::SkipTime(double s) {
   if (!(s > 0)) return;
-  if (ITimerQueues* q = TimerQueues::Current()) q->ReduceTime(s);
+  if (TimeKeeper* keeper = TimeKeeper::Ins()) keeper->ReduceTime(static_cast<float>(s));
   if (GeneratorManager* g = GeneratorManager::Ins()) g->SkipTime(s);
   PreferenceStore& prefs = PreferenceStore::Current();
   const std::optional<UtcTime> stored =

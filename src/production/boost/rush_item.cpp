@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "production/boost/timer_queues.h"
+#include "production/boost/offline_gains_check.h"
+#include "production/time_keeper.h"
 
 namespace ev {
 
 namespace {
-ITimerQueues* current = nullptr;
 OfflineGainsCheck::Check offlineCheck = nullptr;
 }  // namespace
-
-ITimerQueues* TimerQueues::Current() { return current; }
-void TimerQueues::Set(ITimerQueues* q) { current = q; }
 
 void OfflineGainsCheck::Run(bool forceTime) {
   if (offlineCheck) offlineCheck(forceTime);
@@ -22,15 +19,16 @@ void OfflineGainsCheck::Set(Check check) { offlineCheck = check; }
 bool OfflineGainsCheck::IsSet() { return offlineCheck != nullptr; }
 
 int RushItem::Rush(const std::string& typeID, int itemAmount) {
-  ITimerQueues* q = TimerQueues::Current();
-  if (!q) {
-    Log::Warning("Rush of " + typeID + ": no timed queues in this game");
+  TimeKeeper* keeper = TimeKeeper::Ins();
+  if (!keeper) {
+    Log::Warning("Rush of " + typeID + ": no timer keeper in this game");
     return 0;
   }
-  const int queued = q->QueueLength(typeID);
-  if (queued <= 0) return 0;
-  const int n = itemAmount == -1 ? queued : std::min(std::max(itemAmount, 0), queued);
-  if (n > 0) q->FinishEntry(typeID, n, true);
+  const TimeKeeper::Queue* queue = keeper->GetDataByType(typeID);
+  if (!queue || queue->empty()) return 0;
+  const int queued = static_cast<int>(queue->size());
+  const int n = itemAmount == -1 ? queued : std::clamp(itemAmount, 0, queued);
+  if (n > 0) keeper->FinishEntry(typeID, n, true);
   return n;
 }
 

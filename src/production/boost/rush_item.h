@@ -1,6 +1,6 @@
 // Finishes queued runs of one processor at once (the rush button): ItemAmount runs from the
-// head of its queue, or the whole queue with -1. Finished automatic runs pay out at once,
-// manual ones become ready to collect, as the timer keeper decides.
+// head of its queue, or the whole queue with -1, through the timer keeper. Finished
+// automatic runs pay out at once, manual ones become ready to collect.
 #pragma once
 #include <string>
 
