@@ -10,7 +10,7 @@
 #include "combat/fake_entity.h"
 #include "combat/popoff_text_manager.h"
 #include "combat/skill.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "engine/asset_database.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"

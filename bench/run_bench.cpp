@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "app/game_app.h"
-#include "app/headless_hooks.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "run/game_manager.h"
@@ -35,7 +34,7 @@ void BM_IdleRun(benchmark::State& state) {
     while (Time::time < 24.0 * 3600.0) {
       app.Frame(Time::timeScale > 1e-6 ? kFrame / Time::timeScale : kFrame);
       ++frames;
-      if (HeadlessHooks::ShouldStop(app.GetScene(), options)) break;
+      if (app.Runner().ShouldStop(app.GetScene(), options)) break;
     }
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gameSeconds += Time::time;

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/headless_hooks.h"
-#include "app/scene_assembly.h"
+#include "app/game_modules.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
@@ -15,21 +14,16 @@
 
 namespace ev {
 
-std::filesystem::path ResolveContentDir(const std::optional<std::filesystem::path>& given) {
-  if (given && !given->empty()) return *given;
-  if (const char* env = std::getenv("EMBERVAULT_DATA_DIR"); env && *env) return env;
-  return EMBERVAULT_SOURCE_DATA_DIR;
-}
-
 namespace {
 // The headless clock carries on where the last run on the same data folder stopped.
 std::filesystem::path ClockFile(const std::filesystem::path& folder) { return folder / "headless-clock.txt"; }
 }  // namespace
 
-GameApp::GameApp(AppOptions o) : options(std::move(o)) {}
+GameApp::GameApp(AppOptions o, std::vector<GameModule> extra) : options(std::move(o)), extraModules(std::move(extra)) {}
 
 GameApp::~GameApp() {
   scene.reset();
+  Scenes::Reset();  // the game scene's builder refers to this app's hooks
   if (simClock && !options.memoryStore) {
     std::ofstream out(ClockFile(dataFolder));
     if (out) out << FormatUtc(simClock->UtcNow()) << "\n";
@@ -76,9 +70,10 @@ void GameApp::Init() {
   AssetDatabase::SetCurrent(&assets);
 
   Scenes::Reset();
+  RegisterScenes(hooks, extraModules);
   scene = std::make_unique<Scene>(options.startScene.empty() ? Scenes::kMain : options.startScene);
-  Scenes::Build(*scene, assets);
-  HeadlessHooks::RunSetups(*scene, options);
+  BuildScene();
+  hooks.RunSetups(*scene, options);
   setupsRan = scene->Name() == Scenes::kMain;
 }
 
@@ -100,11 +95,18 @@ void GameApp::SwitchScene(const std::string& name) {
   Time::unscaledTime = unscaledTime;
   Time::frameCount = frameCount;
   Time::timeScale = timeScale;
-  Scenes::Build(*scene, assets);
+  BuildScene();
   if (name == Scenes::kMain && !setupsRan) {
-    HeadlessHooks::RunSetups(*scene, options);
+    hooks.RunSetups(*scene, options);
     setupsRan = true;
   }
+}
+
+void GameApp::BuildScene() {
+  // Each scene brings its own hooks: the game scene's modules add theirs while installing.
+  hooks.Clear();
+  RegisterRunnerBasics(hooks);
+  Scenes::Build(*scene, assets);
 }
 
 bool GameApp::Quit() {

@@ -5,6 +5,7 @@
 
 #include "engine/app_options.h"
 #include "engine/asset_database.h"
+#include "engine/game_module.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"
 #include "engine/wall_clock.h"
@@ -13,7 +14,7 @@ namespace ev {
 
 class GameApp {
  public:
-  explicit GameApp(AppOptions options);
+  explicit GameApp(AppOptions options, std::vector<GameModule> extraModules = {});
   ~GameApp();
 
   // Sets up services and builds the scene. Never fails hard: missing content or an
@@ -31,10 +32,15 @@ class GameApp {
   PreferenceStore& Prefs() { return *prefs; }
   SimulatedWallClock* SimClock() { return simClock.get(); }
   const AppOptions& Options() const { return options; }
+  RunnerHooks& Runner() { return hooks; }
   std::filesystem::path DataFolder() const { return dataFolder; }
 
  private:
+  void BuildScene();
+
   AppOptions options;
+  RunnerHooks hooks;
+  std::vector<GameModule> extraModules;
   AssetDatabase assets;
   std::unique_ptr<PreferenceStore> prefs;
   std::unique_ptr<SimulatedWallClock> simClock;

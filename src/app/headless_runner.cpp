@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "app/game_app.h"
-#include "app/headless_hooks.h"
 #include "app/script_player.h"
 #include "core/save_manager.h"
 #include "engine/log.h"
@@ -13,9 +12,9 @@
 
 namespace ev {
 
-int RunHeadless(const AppOptions& options) {
+int RunHeadless(const AppOptions& options, const std::vector<GameModule>& extraModules) {
   if (options.quiet) Log::SetConsoleLevel(1);
-  GameApp app(options);
+  GameApp app(options, extraModules);
   app.Init();
   ScriptPlayer script;
   if (options.script) script.LoadFile(*options.script);
@@ -33,7 +32,7 @@ int RunHeadless(const AppOptions& options) {
   while (Time::time + 1e-6 < limit && pausedReal + 1e-6 < limit) {
     // Built each frame: the scene changes when the launch flow moves on.
     ScriptContext ctx{app.GetScene(), app.SimClock()};
-    script.BeginFrame(Time::time, ctx);
+    script.BeginFrame(Time::time, ctx, app.Runner());
     if (script.QuitRequested()) break;
     const double scale = Time::timeScale;
     const double realDt = scale > 1e-6 ? kFrame / scale : kFrame;
@@ -41,7 +40,7 @@ int RunHeadless(const AppOptions& options) {
     simulatedReal += realDt;
     if (scale <= 1e-6) pausedReal += realDt;
     ++frames;
-    if (HeadlessHooks::ShouldStop(app.GetScene(), options)) break;
+    if (app.Runner().ShouldStop(app.GetScene(), options)) break;
   }
   const bool saved = app.Quit();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -49,7 +48,7 @@ int RunHeadless(const AppOptions& options) {
   if (options.report) {
     std::ofstream out(*options.report);
     if (!out) Log::Warning("Report file " + options.report->string() + " cannot be written");
-    else out << HeadlessHooks::BuildReport(app.GetScene()).dump(2) << "\n";
+    else out << app.Runner().BuildReport(app.GetScene()).dump(2) << "\n";
   }
   std::printf("headless: %ld frames, %.1f game s, %.1f real s simulated in %.2f wall s (%.0fx), save %s\n", frames,
               Time::time, simulatedReal, wall, wall > 0 ? Time::time / wall : 0.0, saved ? "ok" : "FAILED");

@@ -38,7 +38,7 @@ void ScriptPlayer::LoadJson(const nlohmann::json& list) {
   });
 }
 
-void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx) {
+void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx, const RunnerHooks& hooks) {
   Input::BeginFrame();
   if (releasePending) {
     Input::ReleasePointer(Input::pointerPosition);
@@ -59,7 +59,7 @@ void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx) {
   while (next < entries.size() && entries[next].value("at", 0.0) <= gameTime + 1e-6) {
     auto& e = entries[next++];
     local.pointer = [&, gameTime](Vec2 p, double hold) { pointer(p, hold > 0 ? gameTime + hold : 0); };
-    if (!HeadlessHooks::RunCommand(e, local)) Log::Warning("Script entry not understood: " + e.dump());
+    if (!hooks.RunCommand(e, local)) Log::Warning("Script entry not understood: " + e.dump());
   }
   if (local.quitRequested) quit = true;
 }

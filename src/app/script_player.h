@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/headless_hooks.h"
+#include "engine/game_module.h"
 
 namespace ev {
 
@@ -17,7 +17,7 @@ class ScriptPlayer {
   bool LoadFile(const std::filesystem::path& file);
   void LoadJson(const nlohmann::json& list);
   // Feeds this frame's input and runs the commands that are due at gameTime.
-  void BeginFrame(double gameTime, ScriptContext& ctx);
+  void BeginFrame(double gameTime, ScriptContext& ctx, const RunnerHooks& hooks);
   bool QuitRequested() const { return quit; }
   bool Finished() const { return next >= entries.size() && holdUntil < 0; }
 

@@ -12,7 +12,7 @@
 #include "combat/popoff_text_manager.h"
 #include "combat/skill.h"
 #include "core/helper.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "core/statistic_manager.h"
 #include "engine/log.h"
 #include "engine/prefab.h"

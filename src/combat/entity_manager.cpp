@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/scene_assembly.h"
 #include "combat/combat_context.h"
 #include "combat/popoff_text_manager.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
@@ -291,16 +290,5 @@ void EntityManager::PayKillDrops(const Entity& enemy) {
 
 // The registry and the floating numbers; the manager's authored fields come from the
 // P_EntityManager prefab when the content has one.
-EV_SCENE_STEP(200, "combat managers", [](Scene& scene, AssetDatabase& db) {
-  Node* node = nullptr;
-  if (auto* prefab = db.Get<Prefab>("P_EntityManager")) node = scene.Instantiate(*prefab);
-  if (!node || !node->GetComponent<EntityManager>()) {
-    if (!node) node = scene.CreateNode("EntityManager");
-    node->AddComponent<EntityManager>();
-  }
-  if (!scene.FindObjectOfType<PopoffTextManager>(true)) scene.CreateNode("PopoffTextManager")->AddComponent<PopoffTextManager>();
-  if (!scene.FindObjectOfType<ObjectPool>(true)) scene.CreateNode("ObjectPool")->AddComponent<ObjectPool>();
-  Physics2D::Of(scene);
-});
 
 }  // namespace ev

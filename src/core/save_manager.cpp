@@ -152,6 +152,7 @@ void SaveManager::ResetState() {
   s.allowSaving = true;
   s.onSaved = nullptr;
   s.onPreSaving.Clear();
+  s.legacyNoted.clear();
 }
 
 }  // namespace ev

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/app_options.h"
-#include "app/headless_hooks.h"
+#include "engine/game_module.h"
 #include "combat/entity.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
@@ -59,8 +59,10 @@ json RosterReport() {
   return out;
 }
 
-EV_HEADLESS_HOOKS([] {
-  HeadlessHooks::AddSetup([](Scene&, const AppOptions& options) {
+}  // namespace
+
+void RegisterRunHooks(RunnerHooks& hooks) {
+  hooks.AddSetup([](Scene&, const AppOptions& options) {
     GameManager* gm = GameManager::Ins();
     if (!gm) return;
     if (options.idle && !gm->IdleModeEnabled()) gm->ToggleIdleMode();
@@ -74,7 +76,7 @@ EV_HEADLESS_HOOKS([] {
   });
 
   // --waves N: stop once N results are in and the last one has been paid.
-  HeadlessHooks::AddStopCondition([](Scene&, const AppOptions& options) {
+  hooks.AddStopCondition([](Scene&, const AppOptions& options) {
     if (options.waves <= 0) return false;
     GameManager* gm = GameManager::Ins();
     if (!gm) return false;
@@ -84,7 +86,7 @@ EV_HEADLESS_HOOKS([] {
 
   // {"zone": i}: the zone screen's button (requirements must be met; "force": true skips that,
   // as the debug menu's zone loader does).
-  HeadlessHooks::AddScriptCommand("zone", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("zone", [](const json& c, ScriptContext&) {
     AreaManager* am = AreaManager::Ins();
     if (!am || !c["zone"].is_number_integer()) return Log::Warning("Script: zone needs a zone index and a zone manager");
     const int index = c["zone"].get<int>();
@@ -99,11 +101,11 @@ EV_HEADLESS_HOOKS([] {
     Log::Info("Script: zone now " + std::to_string(AreaManager::CurrentAreaIndex));
   });
   // {"heroScreen": true}: opening the hero screen recalculates every hero's tier.
-  HeadlessHooks::AddScriptCommand("heroScreen", [](const json&, ScriptContext&) {
+  hooks.AddScriptCommand("heroScreen", [](const json&, ScriptContext&) {
     if (HeroManager* hm = HeroManager::Ins()) hm->CalculateAllHeroTiers();
   });
   // {"equip": "heroID"}: the hero screen's equip button (the screen recalculates tiers first).
-  HeadlessHooks::AddScriptCommand("equip", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("equip", [](const json& c, ScriptContext&) {
     HeroManager* hm = HeroManager::Ins();
     if (!hm || !c["equip"].is_string()) return Log::Warning("Script: equip needs a hero id and a roster");
     const std::string id = c["equip"].get<std::string>();
@@ -111,21 +113,21 @@ EV_HEADLESS_HOOKS([] {
     const bool ok = hm->EquipHero(id);
     Log::Info("Script: equip " + id + (ok ? " done" : " refused"));
   });
-  HeadlessHooks::AddScriptCommand("unequip", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("unequip", [](const json& c, ScriptContext&) {
     HeroManager* hm = HeroManager::Ins();
     if (!hm || !c["unequip"].is_string()) return Log::Warning("Script: unequip needs a hero id and a roster");
     const std::string id = c["unequip"].get<std::string>();
     const bool ok = hm->UnequipHero(id);
     Log::Info("Script: unequip " + id + (ok ? " done" : " refused"));
   });
-  HeadlessHooks::AddScriptCommand("idle", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("idle", [](const json& c, ScriptContext&) {
     GameManager* gm = GameManager::Ins();
     if (!gm || !c["idle"].is_boolean()) return Log::Warning("Script: idle needs true or false");
     if (gm->IdleModeEnabled() != c["idle"].get<bool>()) gm->ToggleIdleMode();
     Log::Info(std::string("Script: idle mode ") + (gm->IdleModeEnabled() ? "on" : "off"));
   });
 
-  HeadlessHooks::AddReportSection("waves", [](Scene& scene) {
+  hooks.AddReportSection("waves", [](Scene& scene) {
     json out = json::object();
     out["scene_nodes"] = scene.NodeCount();
     WaveManager* wm = WaveManager::Ins();
@@ -147,7 +149,7 @@ EV_HEADLESS_HOOKS([] {
     }
     return out;
   });
-  HeadlessHooks::AddReportSection("zone", [](Scene&) {
+  hooks.AddReportSection("zone", [](Scene&) {
     json out = json::object();
     AreaManager* am = AreaManager::Ins();
     if (!am) return out;
@@ -158,7 +160,7 @@ EV_HEADLESS_HOOKS([] {
     out["zones"] = am->AreaCount();
     return out;
   });
-  HeadlessHooks::AddReportSection("heroes", [](Scene&) {
+  hooks.AddReportSection("heroes", [](Scene&) {
     json out = json::object();
     HeroManager* hm = HeroManager::Ins();
     if (!hm) return out;
@@ -168,12 +170,11 @@ EV_HEADLESS_HOOKS([] {
       out["saved, not in roster"] = {{"unlocked", hm->UnknownUnlocked()}, {"equipped", hm->UnknownEquipped()}};
     return out;
   });
-  HeadlessHooks::AddReportSection("services", [](Scene&) {
+  hooks.AddReportSection("services", [](Scene&) {
     return json{{"ads", AdMediationService::Current().Calls()},
                 {"attribution", InstallAttributionService::Current().Calls()},
                 {"review_preloads", ReviewPromptService::Current().Preloads()}};
   });
-});
-}  // namespace
+}
 
 }  // namespace ev

@@ -1,6 +1,7 @@
 // The "screens" report section: what the research, hero, zone and settings screens show,
 // so a scripted run's report tells what a player would have seen.
-#include "app/headless_hooks.h"
+#include "ui/ui_scene_parts.h"
+#include "engine/game_module.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -32,8 +33,10 @@ nlohmann::json ResearchScreen(UIResearchPanel& s) {
   return {{"prestige_button", s.TextPrestigeButton ? s.TextPrestigeButton->text : ""}, {"buttons", buttons}};
 }
 
-EV_HEADLESS_HOOKS([] {
-  HeadlessHooks::AddReportSection("screens", [](Scene& scene) {
+}  // namespace
+
+void RegisterScreensReport(RunnerHooks& hooks) {
+  hooks.AddReportSection("screens", [](Scene& scene) {
     nlohmann::json out = nlohmann::json::object();
     for (UIResearchPanel* s : scene.FindObjectsOfType<UIResearchPanel>(true))
       out["research"][s->GetNode().name] = ResearchScreen(*s);
@@ -67,7 +70,5 @@ EV_HEADLESS_HOOKS([] {
     }
     return out;
   });
-});
-
-}  // namespace
+}
 }  // namespace ev

@@ -3,7 +3,7 @@
 // it draws over them; pop-ups built later draw over it.
 //
 // Node paths: Canvas/MainMenu/<id> with the ids fight, research, heroes, zones, settings.
-#include "app/scene_assembly.h"
+#include "ui/ui_scene_parts.h"
 #include "engine/asset_database.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -44,6 +44,12 @@ Panel* Exact(PanelManager& pm, const std::string& name) {
   return nullptr;
 }
 
+void BuildBar(Scene& scene, AssetDatabase& db);
+}  // namespace
+
+void BuildMainMenuBar(Scene& scene, AssetDatabase& db) { BuildBar(scene, db); }
+
+namespace {
 void BuildBar(Scene& scene, AssetDatabase& db) {
   PanelManager* pm = PanelManager::Ins();
   if (!pm) return;
@@ -96,7 +102,6 @@ void BuildBar(Scene& scene, AssetDatabase& db) {
   }
 }
 
-EV_SCENE_STEP(670, "ui: main menu bar", BuildBar);
 }  // namespace
 
 }  // namespace ev

@@ -10,7 +10,6 @@
 #include "engine/app_options.h"
 #include "app/game_app.h"
 #include "app/headless_runner.h"
-#include "app/scene_assembly.h"
 #include "core/helper.h"
 #include "core/save_manager.h"
 #include "engine/component.h"
@@ -72,9 +71,8 @@ class Keeper : public Component, public ISaveable {
   double earlier = 0;
 };
 
-EV_SCENE_STEP(90, "app test keeper", [](Scene& scene, AssetDatabase&) {
-  if (scene.Name() == "Main") scene.CreateNode("AppTestKeeper")->AddComponent<Keeper>();
-});
+const std::vector<GameModule> kKeeperModule = {
+    {"app test keeper", [](GameSceneBuilder& b) { b.GetScene().CreateNode("AppTestKeeper")->AddComponent<Keeper>(); }}};
 
 class HeadlessAppTest : public ::testing::Test {
  protected:
@@ -102,7 +100,7 @@ class HeadlessAppTest : public ::testing::Test {
   }
   json Run(const AppOptions& o, int expectedExit = 0) {
     fs::remove(*o.report);
-    EXPECT_EQ(RunHeadless(o), expectedExit);
+    EXPECT_EQ(RunHeadless(o, kKeeperModule), expectedExit);
     std::ifstream in(*o.report);
     json j = json::parse(in, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << "report missing or not JSON";

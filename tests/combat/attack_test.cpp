@@ -201,8 +201,11 @@ TEST_F(AttackTest, AreaTargetingPushesSidewaysFromTheLine) {
   t->Apply(attacker);
   auto* map = attacker->TempData.Get<TempTargets>("TARGETS");
   ASSERT_NE(map, nullptr);
-  for (auto& entry : *map)
-    if (entry.collider.Get() == leftOfLine->Collider()) EXPECT_NEAR(entry.direction.x, 1, 1e-4f);
+  for (auto& entry : *map) {
+    if (entry.collider.Get() == leftOfLine->Collider()) {
+      EXPECT_NEAR(entry.direction.x, 1, 1e-4f);
+    }
+  }
   // A second area search that finds nothing keeps the map.
   t->AreaSize = {0.01f, 0};
   attacker->SetTarget(nullptr);

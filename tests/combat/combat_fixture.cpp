@@ -2,7 +2,7 @@
 
 #include "combat/combat_context.h"
 #include "combat/popoff_text_manager.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 
 namespace ev::test {
 

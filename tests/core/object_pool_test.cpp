@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "support/scene_fixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/game_speed_manager.h"
+#include "economy/game_speed_manager.h"
 #include "core/game_time_tracker.h"
 #include "economy/economy_fixture.h"
 #include "engine/log.h"

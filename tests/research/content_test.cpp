@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/app_options.h"
-#include "core/game_speed_manager.h"
+#include "economy/game_speed_manager.h"
 #include "economy/economy_fixture.h"
 #include "economy/gacha_manager.h"
 #include "economy/loot.h"

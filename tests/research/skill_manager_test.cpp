@@ -41,7 +41,9 @@ TEST_F(ResearchTest, ResearchingThreeTimesGivesOneRecordPerStatAtLevelThree) {
   EXPECT_EQ(Skill("S_A")->Level, 3);
   EXPECT_EQ(Records("S_A"), 2);
   for (const Stat& s : research->GetStats())
-    if (s.Info == "S_A") EXPECT_EQ(s.Level(), 3);
+    if (s.Info == "S_A") {
+      EXPECT_EQ(s.Level(), 3);
+    }
   // In the player's own list every record is flat: 0.1 x 3.
   EXPECT_FLOAT_EQ(research->GetStat(ST("ST_Dmg")), 0.3f);
   EXPECT_FLOAT_EQ(research->GetStat(ST("ST_Hp")), 6.0f);
@@ -148,7 +150,9 @@ TEST_F(ResearchTest, StoredEntriesThatDoNotFitAreKeptClampedOrIgnored) {
   MakeBoth();
   EXPECT_EQ(Skill("S_A")->Level, 10);  // clamped to the maximum
   for (const Stat& s : research->GetStats())
-    if (s.Info == "S_A") EXPECT_EQ(s.Level(), 10);
+    if (s.Info == "S_A") {
+      EXPECT_EQ(s.Level(), 10);
+    }
   EXPECT_EQ(Skill("M_A")->Level, 2);
   EXPECT_EQ(research->SavedLevel("RETIRED_NODE"), 3);  // stays, ignored
   EXPECT_EQ(log.Count("unreadable"), 1);

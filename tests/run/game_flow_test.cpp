@@ -65,7 +65,9 @@ class GameFlow : public RunFixture {
       for (Entity* e : LivingOf(F::PLAYER)) e->GetNode().SetPosition(Vec2{e->Position().x, h - 5.0f});
       Step(2);
     }
-    if (expectEverything) ASSERT_TRUE(Spawner().SpawnedEverything());
+    if (expectEverything) {
+      ASSERT_TRUE(Spawner().SpawnedEverything());
+    }
   }
   void ReleaseEverything() {
     Climb();

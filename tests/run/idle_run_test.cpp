@@ -2,7 +2,6 @@
 // its result is paid into the ledger and play continues into the next wave.
 #include <gtest/gtest.h>
 
-#include "app/scene_assembly.h"
 #include "economy/resource_manager.h"
 #include "engine/time.h"
 #include "run/game_manager.h"
@@ -19,7 +18,7 @@ class IdleRun : public SceneFixture {};
 TEST_F(IdleRun, FirstWaveEndsByItselfAndIsPaid) {
   LoadGameData();
   Prefs().SetInt("idleModeEnabled", 1);
-  SceneAssembly::Build(GetScene(), Assets());
+  BuildGameScene();
   GameManager* gm = GameManager::Ins();
   ASSERT_NE(gm, nullptr);
   ASSERT_TRUE(gm->IdleModeEnabled());

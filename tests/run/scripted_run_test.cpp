@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/app_options.h"
-#include "app/headless_hooks.h"
-#include "app/scene_assembly.h"
 #include "app/script_player.h"
 #include "combat/entity_manager.h"
 #include "engine/log.h"
@@ -27,7 +25,7 @@ class ScriptedRun : public SceneFixture {
     player.LoadJson(script);
     ScriptContext ctx{GetScene(), &Clock()};
     while (Time::time < untilGameSeconds) {
-      player.BeginFrame(Time::time, ctx);
+      player.BeginFrame(Time::time, ctx, Runner());
       Step(1);
     }
   }
@@ -35,12 +33,12 @@ class ScriptedRun : public SceneFixture {
 
 TEST_F(ScriptedRun, TokensUnlockTierEquipAndAPrestigeResetsTheRun) {
   LoadGameData();
-  SceneAssembly::Build(GetScene(), Assets());
+  BuildGameScene();
   AppOptions options;
   options.headless = true;
   options.idle = true;
   options.quiet = true;
-  HeadlessHooks::RunSetups(GetScene(), options);
+  Runner().RunSetups(GetScene(), options);
   GameManager* gm = GameManager::Ins();
   HeroManager* hm = HeroManager::Ins();
   ASSERT_TRUE(gm && hm);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app_options.h"
+#include "app/game_modules.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
@@ -64,6 +65,12 @@ Scene& SceneFixture::GetScene() {
 }
 
 void SceneFixture::DestroyScene() { scene.reset(); }
+
+void SceneFixture::BuildGameScene() {
+  runner.Clear();
+  RegisterRunnerBasics(runner);
+  ev::BuildGameScene(GetScene(), Assets(), runner);
+}
 
 void SceneFixture::Step(int frames, double dt) {
   Scene& s = GetScene();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/asset_database.h"
+#include "engine/game_module.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"
 #include "engine/wall_clock.h"
@@ -38,6 +39,10 @@ class SceneFixture : public ::testing::Test {
   // current Time::timeScale. With a time scale of zero it ticks that many real seconds.
   void StepSeconds(double gameSeconds);
 
+  // Installs every game module into the scene, as the app does, with this fixture's runner hooks.
+  void BuildGameScene();
+  RunnerHooks& Runner() { return runner; }
+
   MemoryPreferenceStore& Prefs() { return *prefs; }
   SimulatedWallClock& Clock() { return *clock; }
   AssetDatabase& Assets() { return *assets; }
@@ -48,6 +53,7 @@ class SceneFixture : public ::testing::Test {
   std::unique_ptr<AssetDatabase> assets;
   std::unique_ptr<Scene> scene;
   AssetDatabase* previousAssets = nullptr;
+  RunnerHooks runner;
 };
 
 }  // namespace ev::test

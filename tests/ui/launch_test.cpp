@@ -17,6 +17,7 @@
 #include "ui/launch/story.h"
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
+#include "app/game_modules.h"
 
 namespace ev {
 namespace {
@@ -26,6 +27,7 @@ class TermsTest : public test::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     Scenes::Reset();
+    RegisterScenes(Runner());
     AdMediationService::Current().Reset();
     InstallAttributionService::Current().Reset();
   }
@@ -136,6 +138,7 @@ class StoryTest : public test::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     Scenes::Reset();
+    RegisterScenes(Runner());
     Node* n = CreateNode("Story");
     loader = n->AddComponent<SceneLoader>();
     skip = n->AddComponent<SkipIntro>();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/prefab.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/headless_hooks.h"
+#include "engine/engine_module.h"
+#include "engine/game_module.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
@@ -342,10 +343,12 @@ TEST_F(WidgetTest, ScriptPressCommandPressesAndWarnsWhenItCannot) {
   Widget* toggleW = Add("Idle");
   auto* t = toggleW->GetNode().AddComponent<Toggle>();
   ScriptContext ctx{GetScene(), nullptr};
+  RunnerHooks hooks;
+  RegisterEngineHooks(hooks);
   LogCapture log;
-  EXPECT_TRUE(HeadlessHooks::RunCommand({{"at", 1.0}, {"press", "Canvas/Idle"}}, ctx));
+  EXPECT_TRUE(hooks.RunCommand({{"at", 1.0}, {"press", "Canvas/Idle"}}, ctx));
   EXPECT_TRUE(t->IsOn());
-  EXPECT_TRUE(HeadlessHooks::RunCommand({{"press", "Canvas/Missing"}}, ctx));
+  EXPECT_TRUE(hooks.RunCommand({{"press", "Canvas/Missing"}}, ctx));
   EXPECT_EQ(log.Count("Script: press Canvas/Missing did nothing (no such node)"), 1);
 }
 

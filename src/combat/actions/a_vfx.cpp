@@ -4,7 +4,7 @@
 
 #include "combat/combat_json.h"
 #include "combat/entity.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/random.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 
 namespace ev {
 

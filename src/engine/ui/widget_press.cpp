@@ -1,6 +1,5 @@
 #include "engine/ui/widget_press.h"
 
-#include "app/headless_hooks.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -42,17 +41,5 @@ const char* WidgetPress::ResultName(Results r) {
   }
   return "?";
 }
-
-namespace {
-EV_HEADLESS_HOOKS([] {
-  HeadlessHooks::AddScriptCommand("press", [](const nlohmann::json& c, ScriptContext& ctx) {
-    if (!c["press"].is_string()) return Log::Warning("Script: press needs the path of a widget");
-    std::string path = c["press"].get<std::string>();
-    auto r = WidgetPress::Press(ctx.scene, path);
-    if (r != WidgetPress::Results::CLICKED)
-      Log::Warning("Script: press " + path + " did nothing (" + WidgetPress::ResultName(r) + ")");
-  });
-});
-}  // namespace
 
 }  // namespace ev

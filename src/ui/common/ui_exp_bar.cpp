@@ -1,3 +1,4 @@
+#include "ui/ui_scene_parts.h"
 #include "ui/common/ui_exp_bar.h"
 
 #include "economy/resource_manager.h"
@@ -79,7 +80,6 @@ void UILevelUpFanfare::Announce(ResourceType* type) {
 
 // The level-up banner of the game scene, over everything but the pop-ups: it announces the
 // level-ups of the three research tracks.
-#include "app/scene_assembly.h"
 #include "engine/asset_database.h"
 #include "engine/scene.h"
 #include "engine/ui/widget.h"
@@ -88,6 +88,12 @@ void UILevelUpFanfare::Announce(ResourceType* type) {
 #include "ui/panel_manager.h"
 
 namespace ev {
+namespace {
+void BuildFanfare(Scene& scene, AssetDatabase& db);
+}  // namespace
+
+void BuildLevelUpFanfare(Scene& scene, AssetDatabase& db) { BuildFanfare(scene, db); }
+
 namespace {
 void BuildFanfare(Scene& scene, AssetDatabase& db) {
   PanelManager* pm = PanelManager::Ins();
@@ -108,6 +114,5 @@ void BuildFanfare(Scene& scene, AssetDatabase& db) {
     if (t && t->RT_Level) levels.push_back(t->RT_Level);
   fanfare->SetLevelResources(levels);
 }
-EV_SCENE_STEP(675, "ui: level-up fanfare", BuildFanfare);
 }  // namespace
 }  // namespace ev

@@ -1,6 +1,6 @@
+#include "ui/ui_scene_parts.h"
 #include "ui/heroes/ui_hero_panel.h"
 
-#include "app/scene_assembly.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
@@ -245,10 +245,8 @@ void UIHeroPanel::PressUnlock() {
   if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel(UnlockPanelFor(SelectedID));
 }
 
-namespace {
-EV_SCENE_STEP(645, "ui: hero screen", [](Scene& scene, AssetDatabase&) {
+void BuildHeroScreen(Scene& scene, AssetDatabase&) {
   if (PanelManager* pm = PanelManager::Ins()) UIHeroPanel::Create(scene, &pm->GetNode());
-});
-}  // namespace
+}
 
 }  // namespace ev

@@ -1,5 +1,7 @@
 // The scenes before the game: the title ("Title") with its tap prompt and the terms pop-up,
 // and the story ("Intro"). The game scene ("Main") is assembled by the scene steps.
+#include "ui/launch/launch_scenes.h"
+
 #include "engine/asset_database.h"
 #include "engine/log.h"
 #include "engine/presentation/audio_player.h"
@@ -30,7 +32,9 @@ Canvas* InterfaceRoot(Scene& scene) {
   return canvas;
 }
 
-void BuildTitle(Scene& scene, AssetDatabase& assets) {
+}  // namespace
+
+void BuildTitleScene(Scene& scene, AssetDatabase& assets) {
   scene.CreateNode("AudioPlayer")->AddComponent<AudioPlayer>();
   TitleScreen::Build(scene, assets);
   Canvas* canvas = InterfaceRoot(scene);
@@ -54,7 +58,7 @@ void BuildTitle(Scene& scene, AssetDatabase& assets) {
   tapButton->onClick.Subscribe([intro] { intro->Begin(); });
 }
 
-void BuildStory(Scene& scene, AssetDatabase& assets) {
+void BuildStoryScene(Scene& scene, AssetDatabase& assets) {
   scene.CreateNode("AudioPlayer")->AddComponent<AudioPlayer>();
   Canvas* canvas = InterfaceRoot(scene);
   Node* root = &canvas->GetNode();
@@ -88,12 +92,5 @@ void BuildStory(Scene& scene, AssetDatabase& assets) {
   root->AddComponent<SkipIntro>()->Loader = loader;
 }
 
-struct Registrar {
-  Registrar() {
-    Scenes::RegisterBuilder(Scenes::kTitle, BuildTitle);
-    Scenes::RegisterBuilder(Scenes::kIntro, BuildStory);
-  }
-} registrar;
 
-}  // namespace
 }  // namespace ev

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "app/scene_assembly.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -21,14 +20,16 @@ std::optional<std::string>& Pending() {
 
 void Scenes::RegisterBuilder(const std::string& name, Builder builder) { Builders()[name] = std::move(builder); }
 
-bool Scenes::Exists(const std::string& name) { return name == kMain || Builders().count(name) > 0; }
+bool Scenes::Exists(const std::string& name) { return Builders().count(name) > 0; }
 
 void Scenes::Build(Scene& scene, AssetDatabase& assets) {
   const std::string& name = scene.Name();
   auto it = Builders().find(name);
-  if (name != kMain && it == Builders().end())
+  if (it == Builders().end()) {
     Log::Warning("Unknown scene \"" + name + "\"; building the game scene instead");
-  if (it == Builders().end()) return SceneAssembly::Build(scene, assets);
+    it = Builders().find(kMain);
+    if (it == Builders().end()) return Log::Error("No game scene builder is registered");
+  }
   try {
     it->second(scene, assets);
   } catch (const std::exception& e) {
@@ -49,7 +50,10 @@ std::optional<std::string> Scenes::TakePendingSwitch() {
 
 const std::optional<std::string>& Scenes::PendingSwitch() { return Pending(); }
 
-void Scenes::Reset() { Pending().reset(); }
+void Scenes::Reset() {
+  Pending().reset();
+  Builders().clear();
+}
 
 void SceneLoader::Start() {
   preloaded = Scenes::Exists(sceneName);

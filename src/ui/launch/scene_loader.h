@@ -1,5 +1,5 @@
 // Scenes by name: "Title" (title screen and terms), "Intro" (the story) and "Main" (the game,
-// assembled from the scene steps). A scene asks for the next one; the app switches after the
+// assembled from the modules); the app registers their builders. A scene asks for the next one; the app switches after the
 // frame in which it was asked, so nothing runs in a half-torn-down scene.
 //
 // The SceneLoader component of the story scene names the scene that follows; the switch
@@ -23,7 +23,7 @@ struct Scenes {
   static constexpr const char* kMain = "Main";
 
   using Builder = std::function<void(Scene&, AssetDatabase&)>;
-  // "Main" is built by the scene steps; other scenes register a builder.
+  // The app registers every scene's builder (src/app/game_modules.cpp).
   static void RegisterBuilder(const std::string& name, Builder builder);
   static bool Exists(const std::string& name);
   // Builds the named scene into an empty scene; an unknown name warns and builds "Main".
@@ -32,6 +32,7 @@ struct Scenes {
   static void RequestSwitch(const std::string& name);
   static std::optional<std::string> TakePendingSwitch();
   static const std::optional<std::string>& PendingSwitch();
+  // Forgets the pending switch and every builder.
   static void Reset();
 };
 

@@ -2,7 +2,7 @@
 // a pooled widget: free while isAvailable, taken by SetEntity, freed by Disable.
 #pragma once
 #include "combat/base_entity.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "engine/node.h"
 
 namespace ev {

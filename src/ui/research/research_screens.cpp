@@ -1,8 +1,8 @@
+#include "ui/ui_scene_parts.h"
 #include "ui/research/research_screens.h"
 
 #include <set>
 
-#include "app/scene_assembly.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/presentation/json_util.h"
@@ -255,15 +255,13 @@ void ResearchScreens::LinkTabs(const std::vector<UIResearchPanel*>& screens) {
   }
 }
 
-namespace {
-EV_SCENE_STEP(640, "ui: research screens", [](Scene& scene, AssetDatabase& db) {
+void BuildResearchScreens(Scene& scene, AssetDatabase& db) {
   PanelManager* pm = PanelManager::Ins();
   if (!pm) return Log::Warning("No panel manager; the research screens are not built");
   std::vector<UIResearchPanel*> screens;
   for (const ResearchScreen* s : db.All<ResearchScreen>())
     if (!s->PanelName.empty()) screens.push_back(ResearchScreens::Create(scene, &pm->GetNode(), *s));
   ResearchScreens::LinkTabs(screens);
-});
-}  // namespace
+}
 
 }  // namespace ev

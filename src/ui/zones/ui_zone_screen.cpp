@@ -1,8 +1,8 @@
+#include "ui/ui_scene_parts.h"
 #include "ui/zones/ui_zone_screen.h"
 
 #include <algorithm>
 
-#include "app/scene_assembly.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
@@ -158,10 +158,8 @@ void UIZoneScreen::Apply() {
   }
 }
 
-namespace {
-EV_SCENE_STEP(648, "ui: zone screen", [](Scene& scene, AssetDatabase&) {
+void BuildZoneScreen(Scene& scene, AssetDatabase&) {
   if (PanelManager* pm = PanelManager::Ins()) UIZoneScreen::Create(scene, &pm->GetNode());
-});
-}  // namespace
+}
 
 }  // namespace ev

@@ -1,4 +1,4 @@
-#include "core/game_speed_manager.h"
+#include "economy/game_speed_manager.h"
 
 #include <cmath>
 

@@ -1,20 +1,20 @@
-// Puts the tap manager and the field's tap attack into the game scene. Both come from
-// authored templates when the content has them; the manager falls back to its defaults.
-#include "app/scene_assembly.h"
+#include "combat/tapping/tapping_module.h"
+
 #include "combat/tapping/tap_manager.h"
+#include "engine/game_module.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
 
 namespace ev {
 
-namespace {
-EV_SCENE_STEP(610, "tap manager", [](Scene& scene, AssetDatabase& db) {
+void InstallTapping(GameSceneBuilder& b) {
+  Scene& scene = b.GetScene();
+  AssetDatabase& db = b.Assets();
   if (!scene.FindObjectOfType<TapManager>(true)) {
     if (auto* p = db.Get<Prefab>("P_TapManager")) scene.Instantiate(*p);
     else scene.CreateNode("TapManager")->AddComponent<TapManager>();
   }
   if (auto* p = db.Get<Prefab>("P_TapAttack")) scene.Instantiate(*p);
-});
-}  // namespace
+}
 
 }  // namespace ev

@@ -1,8 +1,10 @@
 // The economy's part of the game scene (the ledger, chest kinds, game speed and play time)
 // and of the headless runner (the ledger report and the grant cheat).
-#include "app/headless_hooks.h"
-#include "app/scene_assembly.h"
-#include "core/game_speed_manager.h"
+#include "economy/economy_module.h"
+
+#include "engine/game_module.h"
+#include "engine/manager_factory.h"
+#include "economy/game_speed_manager.h"
 #include "core/game_time_tracker.h"
 #include "economy/gacha_manager.h"
 #include "economy/resource_manager.h"
@@ -12,29 +14,26 @@
 namespace ev {
 
 namespace {
-template <class Settings>
-const Settings* FindSettings(AssetDatabase& db, const std::string& name) {
-  const Settings* s = db.Get<Settings>(name);
-  if (!s) Log::Warning("No " + name + " settings in the content; using empty defaults");
-  return s;
-}
+void RegisterHooks(RunnerHooks& hooks);
+}  // namespace
 
-EV_SCENE_STEP(100, "economy: ledger", [](Scene& scene, AssetDatabase& db) {
+void InstallEconomy(GameSceneBuilder& b) {
+  Scene& scene = b.GetScene();
+  AssetDatabase& db = b.Assets();
   scene.CreateNode("ResourceManager")
       ->AddComponent<ResourceManager>(FindSettings<ResourceManagerSettings>(db, "ResourceManager"));
   scene.CreateNode("GachaManager")->AddComponent<GachaManager>(FindSettings<GachaSettings>(db, "GachaManager"));
-});
-
-EV_SCENE_STEP(120, "economy: game speed and play time", [](Scene& scene, AssetDatabase& db) {
   scene.CreateNode("GameSpeedManager")
       ->AddComponent<GameSpeedManager>(FindSettings<GameSpeedSettings>(db, "GameSpeedManager"));
   Node* clock = scene.CreateNode("GameTimeTracker");
   clock->AddComponent<GameTimeTracker>(false);
   clock->AddComponent<GameTimeTracker>(true);
-});
+  RegisterHooks(b.Runner());
+}
 
-EV_HEADLESS_HOOKS([] {
-  HeadlessHooks::AddReportSection("ledger", [](Scene&) {
+namespace {
+void RegisterHooks(RunnerHooks& hooks) {
+  hooks.AddReportSection("ledger", [](Scene&) {
     json out = json::object();
     const ResourceManager* rm = ResourceManager::Ins();
     if (!rm) return out;
@@ -43,7 +42,7 @@ EV_HEADLESS_HOOKS([] {
     return out;
   });
   // {"grant": {"RT_...": amount, ...}}: adds to the ledger as the cheat menu does (no multiplier).
-  HeadlessHooks::AddScriptCommand("grant", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("grant", [](const json& c, ScriptContext&) {
     const json& g = c["grant"];
     ResourceManager* rm = ResourceManager::Ins();
     AssetDatabase* db = AssetDatabase::Current();
@@ -57,7 +56,7 @@ EV_HEADLESS_HOOKS([] {
       rm->AddResource(type, amount.get<double>(), true, false, false);
     }
   });
-});
+}
 }  // namespace
 
 }  // namespace ev

@@ -153,7 +153,7 @@ int RunWindow(const AppOptions& options) {
       // The script feeds this frame's input first (it starts the input frame), then the devices.
       // Built each frame: the scene changes when the launch flow moves on.
       ScriptContext ctx{app.GetScene(), nullptr};
-      if (scripted) script.BeginFrame(Time::time, ctx);
+      if (scripted) script.BeginFrame(Time::time, ctx, app.Runner());
       else Input::BeginFrame();
       if (!PumpEvents(s, app.GetScene())) break;
       if (script.QuitRequested() || Platform::QuitRequested()) break;

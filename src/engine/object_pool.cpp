@@ -1,4 +1,4 @@
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 
 #include "engine/log.h"
 #include "engine/node.h"

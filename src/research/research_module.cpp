@@ -1,10 +1,11 @@
 // Research's part of the game scene and of the headless runner: the research manager, the
 // report sections (research levels, tracks, player stats) and the script commands that
 // buy research and prestige a track the way the screen's buttons do.
+#include "research/research_module.h"
+
 #include <algorithm>
 
-#include "app/headless_hooks.h"
-#include "app/scene_assembly.h"
+#include "engine/game_module.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -28,11 +29,6 @@ const char* PurchaseStateName(PurchaseState s) {
   return "";
 }
 
-EV_SCENE_STEP(110, "research", [](Scene& scene, AssetDatabase& db) {
-  const auto* settings = db.Get<SkillManagerSettings>("SkillManager");
-  if (!settings) Log::Warning("No SkillManager settings in the content; research has no tracks or starter stats");
-  scene.CreateNode("SkillManager")->AddComponent<SkillManager>(settings, db.All<SkillObject>());
-});
 
 // One press of a node's research button: only a shown, unlocked button can be pressed.
 bool PressResearch(SkillManager& sm, SkillObject& node) {
@@ -51,9 +47,12 @@ bool PressResearch(SkillManager& sm, SkillObject& node) {
   return ResearchRules::Purchase(node);
 }
 
-EV_HEADLESS_HOOKS([] {
+}  // namespace
+
+namespace {
+void RegisterHooks(RunnerHooks& hooks) {
   // {"research": "NODE_ID", "times": n}: presses the node's button n times (default 1).
-  HeadlessHooks::AddScriptCommand("research", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("research", [](const json& c, ScriptContext&) {
     SkillManager* sm = SkillManager::Ins();
     if (!sm || !c["research"].is_string()) return Log::Warning("Script: research needs a node id and research");
     SkillObject* node = sm->FindSkill(c["research"].get<std::string>());
@@ -65,7 +64,7 @@ EV_HEADLESS_HOOKS([] {
               std::to_string(node->Level) + "/" + std::to_string(node->ScaledMaxLevel));
   });
   // {"prestige": "SKT_..."}: the confirm button of the track's prestige menu.
-  HeadlessHooks::AddScriptCommand("prestige", [](const json& c, ScriptContext&) {
+  hooks.AddScriptCommand("prestige", [](const json& c, ScriptContext&) {
     AssetDatabase* db = AssetDatabase::Current();
     SkillType* track = db && c["prestige"].is_string() ? db->Get<SkillType>(c["prestige"].get<std::string>()) : nullptr;
     if (!track) return Log::Warning("Script: prestige needs a research track name");
@@ -75,7 +74,7 @@ EV_HEADLESS_HOOKS([] {
     Log::Info("Script: prestiged " + track->name + " to prestige level " + std::to_string(track->PrestigeLevel()));
   });
 
-  HeadlessHooks::AddReportSection("research", [](Scene&) {
+  hooks.AddReportSection("research", [](Scene&) {
     json out = json::object();
     SkillManager* sm = SkillManager::Ins();
     if (!sm) return out;
@@ -89,7 +88,7 @@ EV_HEADLESS_HOOKS([] {
     if (!unknown.empty()) out["saved, not in content"] = unknown;
     return out;
   });
-  HeadlessHooks::AddReportSection("tracks", [](Scene&) {
+  hooks.AddReportSection("tracks", [](Scene&) {
     json out = json::object();
     SkillManager* sm = SkillManager::Ins();
     if (!sm) return out;
@@ -104,7 +103,7 @@ EV_HEADLESS_HOOKS([] {
     }
     return out;
   });
-  HeadlessHooks::AddReportSection("player_stats", [](Scene&) {
+  hooks.AddReportSection("player_stats", [](Scene&) {
     json out = json::object();
     SkillManager* sm = SkillManager::Ins();
     AssetDatabase* db = AssetDatabase::Current();
@@ -131,7 +130,15 @@ EV_HEADLESS_HOOKS([] {
     out["records"] = records;
     return out;
   });
-});
+}
+
 }  // namespace
+
+void InstallResearch(GameSceneBuilder& b) {
+  const auto* settings = b.Assets().Get<SkillManagerSettings>("SkillManager");
+  if (!settings) Log::Warning("No SkillManager settings in the content; research has no tracks or starter stats");
+  b.GetScene().CreateNode("SkillManager")->AddComponent<SkillManager>(settings, b.Assets().All<SkillObject>());
+  RegisterHooks(b.Runner());
+}
 
 }  // namespace ev

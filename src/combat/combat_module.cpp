@@ -1,0 +1,26 @@
+#include "combat/combat_module.h"
+
+#include "combat/entity_manager.h"
+#include "combat/popoff_text_manager.h"
+#include "engine/game_module.h"
+#include "engine/object_pool.h"
+#include "engine/physics2d.h"
+#include "engine/prefab.h"
+#include "engine/scene.h"
+
+namespace ev {
+
+void InstallCombat(GameSceneBuilder& b) {
+  Scene& scene = b.GetScene();
+  Node* node = nullptr;
+  if (auto* prefab = b.Assets().Get<Prefab>("P_EntityManager")) node = scene.Instantiate(*prefab);
+  if (!node || !node->GetComponent<EntityManager>()) {
+    if (!node) node = scene.CreateNode("EntityManager");
+    node->AddComponent<EntityManager>();
+  }
+  if (!scene.FindObjectOfType<PopoffTextManager>(true)) scene.CreateNode("PopoffTextManager")->AddComponent<PopoffTextManager>();
+  if (!scene.FindObjectOfType<ObjectPool>(true)) scene.CreateNode("ObjectPool")->AddComponent<ObjectPool>();
+  Physics2D::Of(scene);
+}
+
+}  // namespace ev

@@ -1,0 +1,118 @@
+#include "ui/ui_module.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/game_module.h"
+#include "engine/prefab.h"
+#include "engine/presentation/audio_player.h"
+#include "engine/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "run/run_links.h"
+#include "run/ui_win_screen.h"
+#include "ui/android_input_handler.h"
+#include "ui/audio/game_audio.h"
+#include "ui/hud/game_hud.h"
+#include "ui/launch/ui_terms_of_use.h"
+#include "ui/panel_manager.h"
+#include "ui/settings/ui_settings_panel.h"
+#include "ui/ui_go_back.h"
+#include "ui/ui_scene_parts.h"
+
+namespace ev {
+
+namespace {
+// The sound rules join the scene's sound player so the stored switches apply from the first frame.
+void AddGameAudio(Scene& scene, AssetDatabase& db) {
+  if (scene.FindObjectOfType<GameAudio>(true)) return;
+  AudioPlayer* player = scene.FindObjectOfType<AudioPlayer>(true);
+  Node* node = player ? &player->GetNode() : scene.CreateNode("AudioPlayer");
+  if (!player) node->AddComponent<AudioPlayer>();
+  auto* audio = node->AddComponent<GameAudio>();
+  if (auto* settings = db.Get<Prefab>("P_GameAudio"))
+    if (const json* fields = settings->FindComponent("GameAudio")) audio->Deserialize(*fields, db);
+  audio->LoadVolumeSettings();
+}
+
+// One canvas whose node carries the PanelManager and the back-key handler: every direct child
+// with a Panel is a panel, and the screens built after hang their panels under it.
+void AddPanelRoot(Scene& scene) {
+  if (scene.FindObjectOfType<PanelManager>(true)) return;
+  Canvas* canvas = Canvas::Create(scene, "Canvas", 10);
+  canvas->GetNode().AddComponent<PanelManager>();
+  canvas->GetNode().AddComponent<AndroidInputHandler>();
+  // The game flow asks for panels by name through its links.
+  RunLinks::SetPanelOpener([](const std::string& name) {
+    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel(name);
+  });
+}
+
+// The game screen; the result screen's own plain widgets are hidden, the game screen shows it.
+void AddGameScreen(Scene& scene, AssetDatabase& db) {
+  if (scene.FindObjectOfType<GameHud>(true)) return;
+  GameHud::Create(scene, db);
+  if (UIWinScreen* logic = scene.FindObjectOfType<UIWinScreen>(true)) {
+    auto* veil = logic->GetNode().GetComponent<CanvasGroup>();
+    if (!veil) veil = logic->GetNode().AddComponent<CanvasGroup>();
+    veil->alpha = 0;
+    veil->blocksRaycasts = false;
+    veil->interactable = false;
+  }
+}
+
+void AddSettingsScreen(Scene& scene) {
+  UISettingsPanel::ApplyStoredSettings();
+  if (PanelManager* pm = PanelManager::Ins()) UISettingsPanel::Create(scene, &pm->GetNode());
+}
+
+// Above everything else; the settings' opt-out button opens it at the opt-out screen.
+void AddTermsOfUse(Scene& scene) {
+  PanelManager* pm = PanelManager::Ins();
+  if (!pm) return;
+  UITermsOfUse* terms = UITermsOfUse::Create(scene, &pm->GetNode());
+  if (UISettingsPanel* s = UISettingsPanel::Ins())
+    if (auto* back = s->GetComponent<UIGoBack>()) back->PanelsToCheck.emplace_back(terms->MyPanel());
+}
+
+// The game HUD is the start panel unless a screen chose another.
+void ChooseStartPanel() {
+  PanelManager* pm = PanelManager::Ins();
+  if (!pm || pm->StartPanel()) return;
+  for (Panel* p : pm->PanelList())
+    if (p->GetNode().name == std::string(PanelManager::kPrefix) + "Game HUD") return pm->SetStartPanel(p);
+}
+
+void RegisterUiReport(RunnerHooks& hooks) {
+  hooks.AddReportSection("ui", [](Scene& scene) {
+    nlohmann::json out = {{"scene", scene.Name()}};
+    PanelManager* pm = PanelManager::Ins();
+    if (!pm) return out;
+    nlohmann::json open = nlohmann::json::array();
+    for (Panel* p : pm->PanelList())
+      if (p->IsOpen()) open.push_back(p->GetNode().name);
+    out["open_panels"] = open;
+    out["current_panel"] = pm->CurrentPanel() ? pm->CurrentPanel()->GetNode().name : "";
+    return out;
+  });
+}
+}  // namespace
+
+void InstallUi(GameSceneBuilder& b) {
+  Scene& scene = b.GetScene();
+  AssetDatabase& db = b.Assets();
+  AddGameAudio(scene, db);
+  AddPanelRoot(scene);  // before every screen: they hang under it
+  BuildResearchScreens(scene, db);
+  BuildHeroScreen(scene, db);
+  BuildZoneScreen(scene, db);
+  AddGameScreen(scene, db);  // after the screens its buttons open
+  AddSettingsScreen(scene);
+  BuildMainMenuBar(scene, db);  // finds its panels by name: after every screen
+  BuildLevelUpFanfare(scene, db);
+  AddTermsOfUse(scene);  // above everything else
+  ChooseStartPanel();
+  RegisterUiReport(b.Runner());
+  RegisterScreensReport(b.Runner());
+}
+
+}  // namespace ev

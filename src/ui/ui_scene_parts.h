@@ -1,0 +1,17 @@
+// The parts of the game scene's interface that are built beside their screens; the ui
+// module calls them in order (see ui_module.cpp).
+#pragma once
+
+namespace ev {
+class Scene;
+class AssetDatabase;
+class RunnerHooks;
+
+void BuildResearchScreens(Scene& scene, AssetDatabase& db);
+void BuildHeroScreen(Scene& scene, AssetDatabase& db);
+void BuildZoneScreen(Scene& scene, AssetDatabase& db);
+void BuildMainMenuBar(Scene& scene, AssetDatabase& db);
+void BuildLevelUpFanfare(Scene& scene, AssetDatabase& db);
+// The "screens" report section: what the research, hero, zone and settings screens show.
+void RegisterScreensReport(RunnerHooks& hooks);
+}  // namespace ev
