@@ -209,6 +209,10 @@ void Entity::AddDamageDealt(double d) {
 // ---------------------------------------------------------------- status
 
 bool Entity::HasStatus(StatusTypes s) const { return Helper::IsFlagSet(Status, s); }
+
+bool Entity::IsTargetable() {
+  return !isDead && GetCurHealth() > 0 && !Indestructible && !HasStatus(StatusTypes::UNTARGETABLE) && CanDamage();
+}
 void Entity::AddStatus(StatusTypes s) { Helper::SetFlag(Status, s); }
 void Entity::RemoveStatus(StatusTypes s) { Helper::UnsetFlag(Status, s); }
 
@@ -660,7 +664,10 @@ void Entity::OnTriggerEnter(Collider2D* other) {
   for (const RaycastHit2D& hit : physics->Raycast(Position(), dir)) {
     Entity* e = hit.collider->GetComponent<Entity>();
     if (!e) return;
-    if (e != this && e->Faction != Faction) {
+    // Markers, proxies and anything that cannot be hurt stand on the field but are not
+    // opponents: the ray looks past them.
+    if (e == this || !e->IsTargetable()) continue;
+    if (e->Faction != Faction) {
       SetTarget(e);
       MoveType = MoveTypes::MOVE;
       return;

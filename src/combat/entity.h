@@ -163,6 +163,8 @@ class Entity : public BaseEntiity {
   bool IsBoss() const { return isBoss; }
   bool IsAirBorne() const { return isAirBorne; }
   bool HasStatus(StatusTypes s) const;
+  // Something a fighter may pick as its target: alive, damageable, not a marker or proxy.
+  bool IsTargetable();
   void AddStatus(StatusTypes s);
   void RemoveStatus(StatusTypes s);
   uint64_t ObjectId() const { return objectId; }

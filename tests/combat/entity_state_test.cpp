@@ -213,3 +213,36 @@ TEST_F(EntityStateTest, ZombieWaveBonusJoinsAtStart) {
 
 }  // namespace
 }  // namespace ev::test
+
+namespace ev::test {
+namespace {
+
+// A hero brushing against something takes it as its target only when it is a real opponent.
+TEST_F(EntityStateTest, BrushingPastMarkersAndProxiesKeepsTheTarget) {
+  struct Case {
+    const char* what;
+    nlohmann::json fields;
+    bool retargets;
+  };
+  const Case cases[] = {
+      {"bomb proxy", {{"type", "FakeEntity"}, {"Faction", "NEUTRAL"}, {"Stats", BasicStats(1)}}, false},
+      {"indestructible enemy", {{"Faction", "ENEMY"}, {"Indestructible", true}, {"Stats", BasicStats(50)}}, false},
+      {"untargetable enemy", {{"Faction", "ENEMY"}, {"Status", "UNTARGETABLE"}, {"Stats", BasicStats(50)}}, false},
+      {"plain enemy", {{"Faction", "ENEMY"}, {"Stats", BasicStats(50)}}, true},
+  };
+  for (const Case& c : cases) {
+    Entity* hero = MakeUnit({{"Faction", "PLAYER"}, {"Stats", BasicStats(100)}}, {0, 0});
+    Entity* far = MakeUnit({{"Faction", "ENEMY"}, {"Stats", BasicStats(100)}}, {0, 6});
+    Entity* brush = MakeUnit(c.fields, {4, -6});
+    Step();
+    hero->SetTarget(far);
+    brush->GetNode().SetPosition(Vec2{0.6f, 0});
+    Step(2);
+    EXPECT_EQ(hero->CurrentTarget(), c.retargets ? brush : far) << c.what;
+    for (Entity* e : {hero, far, brush}) GetScene().Destroy(&e->GetNode());
+    Step();
+  }
+}
+
+}  // namespace
+}  // namespace ev::test
