@@ -230,8 +230,9 @@ void Entity::Update() {
 
   // 1. Leaving the bottom of the screen: gone without a death or a reward.
   if (!Indestructible && pos.y < field.cameraPosition.y - field.cameraHalfHeight - 1) {
-    if (auto* em = EntityManager::Ins()) em->UnregisterEntity(this);
+    // Gone before the registry announces it, so a result check it triggers sees it gone.
     RemoveEntity();
+    if (auto* em = EntityManager::Ins()) em->UnregisterEntity(this);
     return;
   }
   // 2. Push decay.

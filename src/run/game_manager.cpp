@@ -291,7 +291,8 @@ void GameManager::CheckProgress() {
     return;
   }
   SpawnManager* spm = SpawnManager::Ins();
-  if (enemies.empty() && spm && spm->SpawnedEverything()) ShowWinScreen(true);
+  // The end group released above the view is not yet visible: the wave waits for it.
+  if (enemies.empty() && spm && spm->SpawnedEverything() && spm->EndGroupDefeated()) ShowWinScreen(true);
 }
 
 void GameManager::ShowWinScreen(bool won) {

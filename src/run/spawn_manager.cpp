@@ -166,6 +166,8 @@ void SpawnManager::RollEnemiesForWave() {
   const bool super = SuperBossInterval > 0 && w % SuperBossInterval == 0;
   tempBossSpawnGroup = super ? Roll(SuperBossGroups, w, "super boss") : Roll(BossGroups, w, "boss");
   spawnedEverything = false;
+  endGroupUnits.clear();
+  endGroupPending = 0;
   ZombiesSpawnedThisWave = 0;
   tempSpawnDelay = 0;
   StopAllRoutines();
@@ -209,21 +211,36 @@ Routine SpawnManager::CheckpointRoutine() {
   }
   const float end = static_cast<float>(EndYLevel);
   co_await WaitUntil([this, end] { return CameraHeight() >= end; });
-  TriggerNextGroup(tempBossSpawnGroup.get(), CameraPosition());
+  TriggerNextGroup(tempBossSpawnGroup.get(), CameraPosition(), true);
+  if (endGroupPending == 0) EndGroupReleased();
+}
+
+void SpawnManager::EndGroupReleased() {
   spawnedEverything = true;
   OnSpawnedEverything().Raise();
 }
 
-std::vector<Entity*> SpawnManager::TriggerNextGroup(const SpawnGroup* group, Vec2 offset) {
+bool SpawnManager::EndGroupDefeated() const {
+  if (!spawnedEverything) return false;
+  for (const Ref<Entity>& r : endGroupUnits)
+    if (Entity* e = r.Get(); e && !e->IsDead()) return false;
+  return true;
+}
+
+std::vector<Entity*> SpawnManager::TriggerNextGroup(const SpawnGroup* group, Vec2 offset, bool endGroup) {
   std::vector<Entity*> out;
   if (!group) return out;
   auto release = [&](EntityGroupData* g) {
     if (!g) return;
     if (g->SpawnDelay != 0) {
-      if (GetNode().ActiveInHierarchy()) StartRoutine(DelayedRelease(group, g, offset, g->SpawnDelay));
+      if (GetNode().ActiveInHierarchy()) {
+        if (endGroup) ++endGroupPending;
+        StartRoutine(DelayedRelease(group, g, offset, g->SpawnDelay, endGroup));
+      }
       return;
     }
     auto units = SpawnEntityGroup(*group, *g, offset);
+    if (endGroup) endGroupUnits.insert(endGroupUnits.end(), units.begin(), units.end());
     out.insert(out.end(), units.begin(), units.end());
   };
   if (group->SpawnType == SpawnGroup::SpawnTypes::SINGLE) {
@@ -234,11 +251,15 @@ std::vector<Entity*> SpawnManager::TriggerNextGroup(const SpawnGroup* group, Vec
   return out;
 }
 
-Routine SpawnManager::DelayedRelease(const SpawnGroup* group, EntityGroupData* g, Vec2 offset, float delay) {
+Routine SpawnManager::DelayedRelease(const SpawnGroup* group, EntityGroupData* g, Vec2 offset, float delay,
+                                     bool endGroup) {
   // The group copy of this wave may be replaced by the next roll; keep our own.
   SpawnGroup copy = *group;
   co_await WaitForSeconds(delay);
-  SpawnEntityGroup(copy, *g, offset);
+  auto units = SpawnEntityGroup(copy, *g, offset);
+  if (!endGroup) co_return;
+  endGroupUnits.insert(endGroupUnits.end(), units.begin(), units.end());
+  if (--endGroupPending == 0) EndGroupReleased();
 }
 
 int SpawnManager::RandomAuraCount(const std::vector<AuraRequirement>& sorted, int wave) {

@@ -63,13 +63,17 @@ class SpawnManager : public Singleton<SpawnManager> {
   void Update() override;
 
   bool SpawnedEverything() const { return spawnedEverything; }
+  // The wave's end group has been released (delayed parts too) and every unit of it is dead
+  // or gone. True for an end group that released nobody.
+  bool EndGroupDefeated() const;
   int PredictedZombiesSpawnedThisWave() const;
 
   void UpdateSpawnGroups();
   void RollEnemiesForWave();
   void ForceSpawnNext();
   // Releases a group at the offset; returns the units released at once.
-  std::vector<Entity*> TriggerNextGroup(const SpawnGroup* group, Vec2 offset);
+  // endGroup: the units (and delayed releases) are the wave's end group.
+  std::vector<Entity*> TriggerNextGroup(const SpawnGroup* group, Vec2 offset, bool endGroup = false);
   // One entity group of a spawn group (the release rule).
   std::vector<Entity*> SpawnEntityGroup(const SpawnGroup& group, EntityGroupData& g, Vec2 offset);
 
@@ -88,7 +92,8 @@ class SpawnManager : public Singleton<SpawnManager> {
  private:
   Routine NormalRoutine();
   Routine CheckpointRoutine();
-  Routine DelayedRelease(const SpawnGroup* group, EntityGroupData* g, Vec2 offset, float delay);
+  Routine DelayedRelease(const SpawnGroup* group, EntityGroupData* g, Vec2 offset, float delay, bool endGroup);
+  void EndGroupReleased();
   std::unique_ptr<SpawnGroup> Roll(const std::vector<SpawnGroup*>& list, int wave, const char* what) const;
   float CameraHeight() const;
   Vec2 CameraPosition() const;
@@ -96,6 +101,8 @@ class SpawnManager : public Singleton<SpawnManager> {
 
   float tempSpawnDelay = 0;
   bool spawnedEverything = false;
+  std::vector<Ref<Entity>> endGroupUnits;
+  int endGroupPending = 0;  // delayed releases of the end group still to come
   std::unique_ptr<SpawnGroup> tempNormalSpawnGroup, tempToughSpawnGroup, tempBossSpawnGroup;
   EventToken deathToken = 0, stopToken = 0, areaToken = 0;
   bool subscribed = false;

@@ -347,5 +347,37 @@ TEST_F(GameFlow, AnEndGroupThatReleasesNobodyStillEndsTheWave) {
   EXPECT_TRUE(Flow().LastResult().won);
 }
 
+
+TEST_F(GameFlow, TheWaveWaitsForItsEndGroupReleasedAboveTheView) {
+  AddAssets(R"([{"kind": "EntityGroupData", "name": "EGD_High", "EntityListReference": "EG_Test",
+                 "Shape": "FILLED_CIRCLE", "SpawnShapeMaxSize": [0, 0], "UnitsPerRound": [1, 1.5],
+                 "MaxUnitsPerRound": [1, 1.5], "SpawnRangeY": 1, "MinSpread": 1, "MaxSpread": 1},
+                {"kind": "SpawnGroup", "name": "SG_HighBoss", "Groups": ["EGD_High"]}])");
+  Start();
+  Spawner().BossGroups = Spawner().SuperBossGroups = {Assets().Get<SpawnGroup>("SG_HighBoss")};
+  Spawner().RollEnemiesForWave();
+  ReleaseEverything();
+  std::vector<Entity*> hidden;
+  for (Entity* e : LivingOf(F::ENEMY))
+    if (!e->IsVisible()) hidden.push_back(e);
+  ASSERT_FALSE(hidden.empty()) << "the boss group comes in above the view";
+  for (Entity* e : LivingOf(F::ENEMY, false)) e->Damage(nullptr, 1e7f, true);
+  Step(2);
+  EXPECT_EQ(results(), 0) << "the boss group is still out there";
+  KillAll(F::ENEMY);
+  Step();
+  EXPECT_EQ(results(), 1);
+  EXPECT_TRUE(Flow().LastResult().won);
+}
+
+TEST_F(GameFlow, AnEndGroupThatWalksOffTheBottomCountsAsGone) {
+  Start();
+  ReleaseEverything();
+  for (Entity* e : LivingOf(F::ENEMY)) e->GetNode().SetPosition(Vec2{0, -100});
+  Step(3);
+  EXPECT_EQ(results(), 1);
+  EXPECT_TRUE(Flow().LastResult().won);
+}
+
 }  // namespace
 }  // namespace ev::test
