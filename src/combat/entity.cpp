@@ -147,7 +147,10 @@ void Entity::SetTier(int tier) {
   tempStatValues.clear();
 }
 
-void Entity::SetBonusStats(const StatList& stats) { bonusStats.insert(bonusStats.end(), stats.begin(), stats.end()); }
+void Entity::SetBonusStats(const StatList& stats) {
+  bonusStats.insert(bonusStats.end(), stats.begin(), stats.end());
+  tempStatValues.clear();
+}
 
 void Entity::SetExtraStatScaling(float scaling) {
   extraStatScaling = scaling;

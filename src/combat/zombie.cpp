@@ -27,15 +27,15 @@ void Zombie::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
 void Zombie::Awake() {
   Entity::Awake();
   Faction = FactionTypes::ENEMY;
-}
-
-void Zombie::StartEntity() {
+  // Joined at creation, before anyone reads a stat: the spawner reads the maximum health
+  // right away, and a cache filled without these would hold until some stat update.
+  // Records the spawner or an aura add afterwards join them.
   const int level = std::max(0, CombatContext::CurrentWave() - 1);
   for (Stat& s : BonusStatsPerWave) s.level = level;
-  // Records the spawner or an aura added after creation stay; these join them.
   SetBonusStats(BonusStatsPerWave);
-  Entity::StartEntity();
 }
+
+void Zombie::StartEntity() { Entity::StartEntity(); }
 
 Routine Zombie::DoIdle() {
   SetMoveDir({0, 0});

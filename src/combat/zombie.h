@@ -1,4 +1,4 @@
-// An enemy: faction ENEMY, per-wave bonus stats that join its bonus list when it starts, and
+// An enemy: faction ENEMY, per-wave bonus stats that join its bonus list when it is made, and
 // an idle step that walks down until it is on screen, then picks a PLAYER target.
 #pragma once
 #include "combat/entity.h"

@@ -202,6 +202,19 @@ TEST_F(EntityStateTest, ZombieOffScreenWandersAndNeverTargets) {
   EXPECT_EQ(z->CurrentTarget(), hero);
 }
 
+TEST_F(EntityStateTest, ZombieWaveBonusCountsFromTheFirstReadAndNeverJumps) {
+  CombatContext::SetWaveProvider([] { return 6; });
+  nlohmann::json bonus = nlohmann::json::array({S("ST_Health", 0.1f, 1)});
+  Entity* z = MakeUnit({{"type", "Zombie"}, {"Stats", BasicStats(100)}, {"BonusStatsPerWave", bonus}}, {0, 0});
+  EXPECT_FLOAT_EQ(z->GetMaxHealth(), 150) << "the spawner reads it before the first frame";
+  z->SetCurHealth(z->GetMaxHealth());
+  Step();
+  EXPECT_FLOAT_EQ(z->GetMaxHealth(), 150);
+  EXPECT_FLOAT_EQ(z->GetCurHealth(), 150);
+  ST("ST_Health")->TriggerUpdate();  // research changed the stat
+  EXPECT_FLOAT_EQ(z->GetMaxHealth(), 150);
+}
+
 TEST_F(EntityStateTest, ZombieWaveBonusJoinsAtStart) {
   CombatContext::SetWaveProvider([] { return 4; });
   nlohmann::json bonus = nlohmann::json::array({S("ST_Health", 0.1f, 1)});  // +10 % per wave after the first
