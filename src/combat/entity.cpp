@@ -592,7 +592,10 @@ void Entity::Die() {
   if (isDead) return;
   isDead = true;
   auto* em = EntityManager::Ins();
-  if (Faction == FactionTypes::ENEMY && em) em->PayKillDrops(*this);
+  if (Faction == FactionTypes::ENEMY && em) {
+    em->PayKillDrops(*this);
+    EntityManager::OnEnemyKilled().Raise(this);
+  }
   PlayAnimation(AnimationTypes::DEATH, AnimationTypes::LYING_DOWN);
   if (em) em->UnregisterEntity(this);
   if (ShadowHolder) ShadowHolder->SetActive(false);

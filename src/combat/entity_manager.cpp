@@ -130,6 +130,11 @@ void EntityManager::UpdateCurrentAreaInfo() { currentSoftCurrency = CombatContex
 
 // ---------------------------------------------------------------- registry
 
+Event<Entity*>& EntityManager::OnEnemyKilled() {
+  static Event<Entity*> e;
+  return e;
+}
+
 bool EntityManager::RegisterEntity(Entity* e) {
   if (!e) return false;
   auto& list = allEntities[e->Faction];

@@ -55,6 +55,8 @@ class EntityManager : public Component {
   float BossEXPDropMultiplier = 10;
 
   static Event<>& OnEntityDeath();
+  // An enemy was killed (not one that left the field or was removed by a result).
+  static Event<Entity*>& OnEnemyKilled();
   static Event<>& OnEntitySpawn();
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;

@@ -82,6 +82,7 @@ void SpawnManager::OnDestroy() {
 void SpawnManager::OnEnable() {
   if (subscribed) return;
   deathToken = EntityManager::OnEntityDeath().Subscribe([this] { ForceSpawnNext(); });
+  killToken = EntityManager::OnEnemyKilled().Subscribe([this](Entity*) { ++ZombiesKilledThisWave; });
   stopToken = GameManager::OnStopMoving().Subscribe([this] { RollEnemiesForWave(); });
   areaToken = AreaManager::OnAreaChanged().Subscribe([this] { UpdateSpawnGroups(); });
   subscribed = true;
@@ -90,6 +91,7 @@ void SpawnManager::OnEnable() {
 void SpawnManager::OnDisable() {
   if (!subscribed) return;
   EntityManager::OnEntityDeath().Unsubscribe(deathToken);
+  EntityManager::OnEnemyKilled().Unsubscribe(killToken);
   GameManager::OnStopMoving().Unsubscribe(stopToken);
   AreaManager::OnAreaChanged().Unsubscribe(areaToken);
   subscribed = false;
@@ -124,6 +126,10 @@ int SpawnManager::PredictedZombiesSpawnedThisWave() const {
   if (FurthestPos <= 0 || EndYLevel <= 0 || ZombiesSpawnedThisWave <= 0) return 0;
   const double fraction = static_cast<double>(FurthestPos) / static_cast<double>(EndYLevel);
   return Helper::RoundToInt(static_cast<double>(ZombiesSpawnedThisWave) / fraction);
+}
+
+int SpawnManager::LossPayoutUnits() const {
+  return std::min(PredictedZombiesSpawnedThisWave(), std::max(0, ZombiesKilledThisWave));
 }
 
 void SpawnManager::UpdateSpawnGroups() {
@@ -169,6 +175,7 @@ void SpawnManager::RollEnemiesForWave() {
   endGroupUnits.clear();
   endGroupPending = 0;
   ZombiesSpawnedThisWave = 0;
+  ZombiesKilledThisWave = 0;
   tempSpawnDelay = 0;
   StopAllRoutines();
   if (!GetNode().ActiveInHierarchy()) return;

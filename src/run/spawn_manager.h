@@ -47,6 +47,7 @@ class SpawnManager : public Singleton<SpawnManager> {
   float specialSpawnStep = 0.25f;
   float FurthestPos = 0;
   int32_t ZombiesSpawnedThisWave = 0;
+  int32_t ZombiesKilledThisWave = 0;
 
   // Raised for every entity group released, with the units created.
   static Event<EntityGroupData*, const std::vector<Entity*>&>& OnGroupSpawned();
@@ -67,6 +68,10 @@ class SpawnManager : public Singleton<SpawnManager> {
   // or gone. True for an end group that released nobody.
   bool EndGroupDefeated() const;
   int PredictedZombiesSpawnedThisWave() const;
+  // The units a lost wave pays for: the prediction, but never more than were killed. An
+  // early loss extrapolates from a tiny climb (the first releases fill the view at once) and
+  // would pay many full waves.
+  int LossPayoutUnits() const;
 
   void UpdateSpawnGroups();
   void RollEnemiesForWave();
@@ -104,7 +109,7 @@ class SpawnManager : public Singleton<SpawnManager> {
   std::vector<Ref<Entity>> endGroupUnits;
   int endGroupPending = 0;  // delayed releases of the end group still to come
   std::unique_ptr<SpawnGroup> tempNormalSpawnGroup, tempToughSpawnGroup, tempBossSpawnGroup;
-  EventToken deathToken = 0, stopToken = 0, areaToken = 0;
+  EventToken deathToken = 0, stopToken = 0, areaToken = 0, killToken = 0;
   bool subscribed = false;
 };
 

@@ -136,8 +136,8 @@ void UIWinScreen::SetInfo(bool wonWave) {
   } else {
     backgroundHeight = heightLost;
     gemTextVisible = false;
-    const double predicted = spm ? spm->PredictedZombiesSpawnedThisWave() : 0;
-    const double amount = g * predicted * mSoft * (em ? em->LossGoldDropMultiplier : 1);
+    const double units = spm ? spm->LossPayoutUnits() : 0;
+    const double amount = g * units * mSoft * (em ? em->LossGoldDropMultiplier : 1);
     ResourcesOnLoss[SOFT].Amount = amount > 0 ? amount : 0;
     payoutVisible = true;
     Doubled();

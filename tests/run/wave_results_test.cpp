@@ -93,30 +93,47 @@ TEST_F(WaveResults, ZoneLocalsAndScrapFollowTheZone) {
   EXPECT_DOUBLE_EQ(ws.PayoutOf(RT("RT_OreC")), 60);
 }
 
-TEST_F(WaveResults, LossPaysThePredictedUnitsTripled) {
-  SpawnManager& s = Spawner();
-  s.FurthestPos = 40;
-  s.ZombiesSpawnedThisWave = 20;
-  UIWinScreen& ws = Screen();
-  ws.SetInfo(false);
-  EXPECT_EQ(ws.TextTitle, "Defeated");
-  EXPECT_EQ(ws.backgroundHeight, ws.heightLost);
-  EXPECT_EQ(ws.TextClaimButton, "<size=-5>Resources Tripled!\n</size>Claim");
-  // 40 predicted units x 4 gold, tripled.
-  EXPECT_DOUBLE_EQ(ws.PayoutOf(RT("RT_Gold")), 480);
-  ws.Claim();
-  EXPECT_EQ(Amount("RT_Gold"), 480);
+TEST_F(WaveResults, LossPaysTheUnitsKilledTripledNeverMoreThanPredicted) {
+  struct Case {
+    float furthest;
+    int released, killed;
+    double gold;  // 4 gold a unit, tripled
+  };
+  const Case cases[] = {
+      {40, 20, 12, 144},  // halfway: 40 predicted, 12 killed
+      {3, 10, 9, 108},    // an early loss predicts 267 units; it pays for the 9 killed
+      {100, 20, 20, 192}, // climbed past the end level: 16 predicted
+      {0, 6, 3, 0},       // no climb, nothing predicted
+  };
+  for (const Case& c : cases) {
+    SetAmount("RT_Gold", 0);
+    SpawnManager& s = Spawner();
+    s.EndYLevel = 80;
+    s.FurthestPos = c.furthest;
+    s.ZombiesSpawnedThisWave = c.released;
+    s.ZombiesKilledThisWave = c.killed;
+    UIWinScreen& ws = Screen();
+    ws.SetInfo(false);
+    EXPECT_EQ(ws.TextTitle, "Defeated");
+    EXPECT_EQ(ws.backgroundHeight, ws.heightLost);
+    EXPECT_EQ(ws.TextClaimButton, "<size=-5>Resources Tripled!\n</size>Claim");
+    EXPECT_DOUBLE_EQ(ws.PayoutOf(RT("RT_Gold")), c.gold) << "furthest " << c.furthest;
+    ws.Claim();
+    EXPECT_EQ(Amount("RT_Gold"), c.gold);
+  }
 }
 
-TEST_F(WaveResults, LossBeforeAnyClimbPaysNothing) {
+TEST_F(WaveResults, KillsAreCountedPerWaveAndRemovalsAreNot) {
   SpawnManager& s = Spawner();
-  s.FurthestPos = 0;
-  s.ZombiesSpawnedThisWave = 6;
-  UIWinScreen& ws = Screen();
-  ws.SetInfo(false);
-  EXPECT_DOUBLE_EQ(ws.PayoutOf(RT("RT_Gold")), 0);
-  ws.Claim();
-  EXPECT_EQ(Amount("RT_Gold"), 0);
+  Entity* a = SpawnEnemy("E_Weak", {0, 2});
+  Entity* b = SpawnEnemy("E_Weak", {1, 2});
+  Step();
+  a->Damage(nullptr, 1e6f, true);
+  Registry().KillAllEntities(Entity::FactionTypes::ENEMY, true);  // a result clears the field
+  EXPECT_EQ(s.ZombiesKilledThisWave, 1);
+  (void)b;
+  s.RollEnemiesForWave();
+  EXPECT_EQ(s.ZombiesKilledThisWave, 0);
 }
 
 TEST_F(WaveResults, ShortPayoutListsArePaddedWithAWarning) {
