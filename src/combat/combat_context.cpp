@@ -23,7 +23,12 @@ Event<int>& CombatContext::OnWaveChanged() {
 }
 
 ResourceType* CombatContext::ZoneSoftCurrency() { return S().currency ? S().currency() : nullptr; }
-void CombatContext::SetZoneCurrencyProvider(std::function<ResourceType*()> p) { S().currency = std::move(p); }
+void CombatContext::SetZoneCurrencyProvider(std::function<ResourceType*()> p) {
+  S().currency = std::move(p);
+  // Whoever read the currency before the provider came (the registry, at its creation) reads
+  // it again: after a restart in a later zone kills would otherwise pay the first zone's.
+  OnZoneChanged().Raise();
+}
 Event<>& CombatContext::OnZoneChanged() {
   static Event<> e;
   return e;

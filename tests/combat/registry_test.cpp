@@ -132,6 +132,16 @@ TEST_F(RegistryTest, GoldDropsScaleByWaveAndChampionBeatsBoss) {
   EXPECT_EQ(em.GetEnemyGoldDrop(false, false, false).Type, zoneGold);
 }
 
+TEST_F(RegistryTest, AZoneCurrencyProviderInstalledAfterTheRegistryIsRead) {
+  AddAssets(R"([{"kind": "ResourceType", "name": "RT_Gold"}, {"kind": "ResourceType", "name": "RT_Silver"}])");
+  auto& em = Manager();
+  em.EnemyGoldDrop = ScaledResourceData::FromJson(json{{"Type", "RT_Gold"}, {"AmountRange", {10, 10}}}, Assets(), "t");
+  ASSERT_EQ(em.GetEnemyGoldDrop(false, false, false).Type, Assets().Get<ResourceType>("RT_Gold"));
+  ResourceType* silver = Assets().Get<ResourceType>("RT_Silver");
+  CombatContext::SetZoneCurrencyProvider([silver] { return silver; });  // the zone list starts later
+  EXPECT_EQ(em.GetEnemyGoldDrop(false, false, false).Type, silver);
+}
+
 TEST_F(RegistryTest, KilledEnemiesPayTheLedger) {
   AddAssets(R"([{"kind": "ResourceType", "name": "RT_Gold"}, {"kind": "ResourceType", "name": "RT_Exp"}])");
   CreateNode("Ledger")->AddComponent<ResourceManager>();
