@@ -39,10 +39,13 @@ struct CombatContext {
     float cameraHalfWidth = 4.5f;
     float playLeft = -4.5f;
     float playRight = 4.5f;
+    // How much shorter the view area is than the picture at the top and at the bottom (the
+    // interface bars cover those strips).
+    float viewInsetY = 0;
     // The view area in corner form (min corner in x, y; max corner in width, height).
     Rect ViewArea() const {
-      return {cameraPosition.x - cameraHalfWidth, cameraPosition.y - cameraHalfHeight,
-              cameraPosition.x + cameraHalfWidth, cameraPosition.y + cameraHalfHeight};
+      return {cameraPosition.x - cameraHalfWidth, cameraPosition.y - cameraHalfHeight + viewInsetY,
+              cameraPosition.x + cameraHalfWidth, cameraPosition.y + cameraHalfHeight - viewInsetY};
     }
   };
   static Field GetField();

@@ -49,6 +49,7 @@ void CameraController::Awake() {
     field.cameraHalfWidth = cc->OrthoSize() / cc->AspectRatioScale();
     field.playLeft = cc->PlayArea[LEFT];
     field.playRight = cc->PlayArea[RIGHT];
+    field.viewInsetY = kViewInsetY;
     return field;
   });
 }
@@ -113,7 +114,7 @@ void CameraController::UpdateViewArea() {
   const float half = orthoSize;
   const float hw = aspectRatioScale > 0 ? half / aspectRatioScale : half;
   const Vec3 p = GetNode().Position();
-  CurrentViewArea = {p.x - hw, p.y - half + 2, p.x + hw, p.y + half - 2};
+  CurrentViewArea = {p.x - hw, p.y - half + kViewInsetY, p.x + hw, p.y + half - kViewInsetY};
 }
 
 }  // namespace ev

@@ -31,6 +31,8 @@ class CameraController : public Singleton<CameraController> {
   Area PlayArea{-10, -13, 10, 13};
   Area ExtraBuffer{0, 0, 2, 4};
   Area CurrentViewArea{};
+  // The view area leaves out this strip at the top and the bottom of the picture.
+  static constexpr float kViewInsetY = 2;
   Vec2 ScreenSize{1080, 1920};
 
   static std::vector<CameraZoomTarget*>& ZoomTargets();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "combat/combat_context.h"
+#include "combat/entity.h"
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
 #include "run/camera_width_scaler.h"
@@ -66,6 +68,25 @@ TEST_F(CameraFollow, WithAutoZoomOffItStaysButTheViewFollowsIt) {
   EXPECT_FLOAT_EQ(c.CurrentViewArea[CameraController::BOTTOM], 50 - size + 2);
   EXPECT_FLOAT_EQ(c.CurrentViewArea[CameraController::TOP], 50 + size - 2);
   EXPECT_FLOAT_EQ(c.CurrentViewArea[CameraController::LEFT], -hw);
+}
+
+TEST_F(CameraFollow, FightersSeeTheSameBandAsTheViewArea) {
+  CameraController& c = Camera();
+  c.AutoZoom = false;
+  c.SetHeight(20);
+  c.UpdateViewArea();
+  const Rect band = CombatContext::GetField().ViewArea();
+  EXPECT_FLOAT_EQ(band.y, c.CurrentViewArea[CameraController::BOTTOM]);
+  EXPECT_FLOAT_EQ(band.height, c.CurrentViewArea[CameraController::TOP]);
+  // An enemy in the covered strip at the top is not engaged yet.
+  Node* n = GetScene().Instantiate(*Assets().Get<Prefab>("E_Weak"), Vec3{0, c.CurrentViewArea[CameraController::TOP] + 1, 0});
+  Entity* e = n->GetComponent<Entity>();
+  e->visibilityBuffer = {0, 0};
+  Step();
+  EXPECT_FALSE(e->IsVisible());
+  n->SetPosition(Vec2{0, c.CurrentViewArea[CameraController::TOP] - 0.5f});
+  Step();
+  EXPECT_TRUE(e->IsVisible());
 }
 
 TEST_F(CameraFollow, MinimumSizeRescaledForThePortraitScreen) {
