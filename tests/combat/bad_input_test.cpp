@@ -79,6 +79,27 @@ TEST_F(BadInputTest, UnknownKindsAndSelfLoopsAreSkipped) {
   EXPECT_TRUE(log.Contains("loops the skill it belongs to"));
 }
 
+TEST_F(BadInputTest, SkillsThatLoopEachOtherAreSkipped) {
+  LogCapture log;
+  AddAssets(R"([
+    {"kind": "Skill", "name": "SK_A", "Actions": [{"kind": "A_Loop", "SkillToLoop": "SK_B"}]},
+    {"kind": "Skill", "name": "SK_B", "Actions": [{"kind": "A_Loop", "SkillToLoop": "SK_C"}]},
+    {"kind": "Skill", "name": "SK_C", "Actions": [{"kind": "A_Loop", "SkillToLoop": "SK_A"}]},
+    {"kind": "Skill", "name": "SK_Leaf", "Actions": [{"kind": "A_Heal", "Amount": 5}]},
+    {"kind": "Skill", "name": "SK_Chain", "Actions": [{"kind": "A_Loop", "SkillToLoop": "SK_Leaf", "LoopAmount": 2}]}
+  ])");
+  Entity* a = MakeUnit({{"Stats", BasicStats(100)}}, {0, 0});
+  Step();
+  a->RunSkill(Assets().Get<Skill>("SK_A"));
+  Step(3);
+  EXPECT_TRUE(log.Contains("loops back into SK_A"));
+  // A chain without a cycle still runs.
+  a->SetCurHealth(50);
+  a->RunSkill(Assets().Get<Skill>("SK_Chain"));
+  Step(5);
+  EXPECT_FLOAT_EQ(a->GetCurHealth(), 60);
+}
+
 TEST_F(BadInputTest, BrokenFieldsFallBackToDefaults) {
   LogCapture log;
   Entity* e = MakeUnit({{"Faction", "SPACE_PIRATES"}, {"Status", 7.5}, {"Stats", BasicStats(100)}, {"Tier", "high"},

@@ -13,6 +13,8 @@ class A_Loop : public EntityActions::Action {
   void LoadFields(const json& fields, AssetDatabase& db) override;
   Routine Execute(Entity* entity, Skill* skill) override;
   bool MetConditions(Entity*) override { return true; }
+  // Whether running `from` comes back to `target` through loop actions (any depth).
+  static bool LoopsBackTo(const Skill* from, const Skill* target);
 };
 
 }  // namespace ev
