@@ -171,6 +171,27 @@ TEST_F(BombButtonTest, RandomThrowRunsTheSkillBombCountTimesAndUsesOneCharge) {
   EXPECT_DOUBLE_EQ(StatisticManager::GetStatistic(Stats::BOMBS_USED, "all"), 1.0);
 }
 
+TEST_F(BombButtonTest, EachThrowStartsWithFreshScratchData) {
+  AddAssets(R"([{"kind": "Skill", "name": "SK_OnceBlast", "Actions": [
+    {"kind": "A_Attack", "Shape": "CIRCLE", "TargetType": "SELF", "AttackSize": [1, 0], "AllowMultipleHits": false}]}])");
+  StoreCount(2);
+  auto* b = MakeButton([this](UIBombButton& btn) {
+    btn.BombCount = 1;
+    btn.SkillToUse = Assets().Get<Skill>("SK_OnceBlast");
+  });
+  Step();
+  Entity* target = Dummy({0, 0});
+  Step();
+  b->FakeEntityPtr()->GetNode().SetPosition(Vec3{0, 0, 0});
+  const float before = target->GetCurHealth();
+  for (int thrown = 1; thrown <= 2; ++thrown) {
+    b->Activate(0);
+    Step(3);
+    EXPECT_FLOAT_EQ(target->GetCurHealth(), before - thrown * 30) << "throw " << thrown;
+  }
+  EXPECT_TRUE(b->FakeEntityPtr()->TempData.Empty());
+}
+
 TEST_F(BombButtonTest, AimedThrowLandsAtTheNextTouchAndIsCancelledOverTheInterface) {
   auto* b = MakeButton([](UIBombButton& btn) {
     btn.ThrowRandomly = false;

@@ -197,5 +197,26 @@ TEST_F(TapManagerTest, KeyedSkillRunsAtThePointerOnlyForItsKey) {
   EXPECT_NEAR(proxy->GetNode().Position().x, -2.2f, 1e-4f);
 }
 
+TEST_F(TapManagerTest, EveryKeyPressStartsWithFreshScratchData) {
+  AddAssets(R"([{"kind": "Skill", "name": "SK_OnceBlast", "Actions": [
+    {"kind": "A_Attack", "Shape": "CIRCLE", "TargetType": "SELF", "AttackSize": [1, 0], "AllowMultipleHits": false}]}])");
+  auto* keyed = CreateNode("Keyed")->AddComponent<TargetedSkillManager>();
+  auto* proxy = GetScene().Instantiate(*Assets().Get<Prefab>("P_BombProxy"))->GetComponent<Entity>();
+  keyed->SetFakeEntity(proxy);
+  keyed->Skills.push_back({"B", Assets().Get<Skill>("SK_OnceBlast")});
+  auto* target = GetScene().Instantiate(*Assets().Get<Prefab>("P_Dummy"), Vec3{-2, 5, 0})->GetComponent<Entity>();
+  Step(2);
+  const float full = target->GetCurHealth();
+  for (int press = 1; press <= 2; ++press) {
+    Input::BeginFrame();
+    Input::MovePointer({-2.2f, 5});
+    Input::PressKey("B");
+    Step();
+    Input::BeginFrame();
+    Step(2);
+    EXPECT_FLOAT_EQ(target->GetCurHealth(), full - press * 30) << "press " << press;
+  }
+}
+
 }  // namespace
 }  // namespace ev

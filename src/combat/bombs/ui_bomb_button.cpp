@@ -184,7 +184,7 @@ void UIBombButton::Throw(bool atPointer, int runs) {
     if (atPointer) e->GetNode().SetPosition(Vec3{Input::PointerWorldPosition(), 0});
     for (int i = 0; i < runs; ++i) {
       e->SetFaction(Entity::FactionTypes::PLAYER);
-      e->RunSkill(SkillToUse);
+      e->ExecuteSkill(SkillToUse);
     }
   }
   StoreRechargeStart();

@@ -35,7 +35,7 @@ void TargetedSkillManager::Update() {
     if (g.Key.empty() || !g.SkillToUse || !Input::GetKeyDown(g.Key)) continue;
     e->GetNode().SetPosition(Vec3{Input::PointerWorldPosition(), 0});
     e->SetFaction(Entity::FactionTypes::PLAYER);
-    e->RunSkill(g.SkillToUse);
+    e->ExecuteSkill(g.SkillToUse);
   }
 }
 
