@@ -219,4 +219,25 @@ TEST_F(TapManagerTest, EveryKeyPressStartsWithFreshScratchData) {
 }
 
 }  // namespace
+class GameSceneKeys : public test::SceneFixture {};
+
+TEST_F(GameSceneKeys, TheGameSceneRunsItsKeyedSkillAtThePointer) {
+  LoadGameData();
+  BuildGameScene();
+  Step(2);
+  auto* keyed = GetScene().FindObjectOfType<TargetedSkillManager>(true);
+  ASSERT_NE(keyed, nullptr);
+  ASSERT_NE(keyed->FakeEntityPtr(), nullptr);
+  ASSERT_FALSE(keyed->Skills.empty());
+  Input::BeginFrame();
+  Input::MovePointer({200, 300});
+  Input::PressKey(keyed->Skills[0].Key);
+  Step();
+  const Vec2 aimed = Input::PointerWorldPosition();
+  // The camera climbs after the key is read: within a frame's climb of the pointer.
+  EXPECT_NEAR(keyed->FakeEntityPtr()->GetNode().Position().x, aimed.x, 0.5f);
+  EXPECT_NEAR(keyed->FakeEntityPtr()->GetNode().Position().y, aimed.y, 0.5f);
+  EXPECT_EQ(keyed->FakeEntityPtr()->Faction, Entity::FactionTypes::PLAYER);
+}
+
 }  // namespace ev

@@ -1,6 +1,8 @@
 #include "combat/tapping/tapping_module.h"
 
+#include "combat/entity.h"
 #include "combat/tapping/tap_manager.h"
+#include "combat/tapping/targeted_skill_manager.h"
 #include "engine/game_module.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
@@ -15,6 +17,9 @@ void InstallTapping(GameSceneBuilder& b) {
     else scene.CreateNode("TapManager")->AddComponent<TapManager>();
   }
   if (auto* p = db.Get<Prefab>("P_TapAttack")) scene.Instantiate(*p);
+  // Keyed skills: what a key runs at the pointer is authored with the manager.
+  if (!scene.FindObjectOfType<TargetedSkillManager>(true))
+    if (auto* p = db.Get<Prefab>("P_TargetedSkillManager")) scene.Instantiate(*p);
 }
 
 }  // namespace ev
