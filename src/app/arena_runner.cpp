@@ -19,6 +19,7 @@
 #include "engine/physics2d.h"
 #include "engine/preference_store.h"
 #include "engine/prefab.h"
+#include "engine/process_reset.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -113,11 +114,9 @@ ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets) {
   ArenaResult result;
   AssetDatabase* previousDb = AssetDatabase::Current();
   AssetDatabase::SetCurrent(&assets);
+  // A fight does not depend on what ran before it in the same process.
+  ProcessReset::ResetAll();
   Random::InitState(setup.seed);
-  // Weighted skill picks draw from the utilities' fixed-seed generator: start it afresh so a
-  // fight does not depend on what ran before it in the same process.
-  Helper::SharedRandom().Seed(0);
-  CombatContext::Reset();
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<Tracked> tracked;
   {

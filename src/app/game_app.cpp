@@ -8,6 +8,7 @@
 #include "core/statistic_manager.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/process_reset.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "ui/launch/scene_loader.h"
@@ -36,6 +37,7 @@ GameApp::~GameApp() {
 }
 
 void GameApp::Init() {
+  ProcessReset::ResetAll();  // nothing of an earlier run in this process carries over
   Random::InitState(options.seed);
   Input::Reset();
   Input::screenWidth = options.width;

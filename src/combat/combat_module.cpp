@@ -2,13 +2,25 @@
 
 #include "combat/entity_manager.h"
 #include "combat/popoff_text_manager.h"
+#include "combat/bombs/ui_bomb_button.h"
+#include "combat/combat_context.h"
 #include "engine/game_module.h"
+#include "engine/process_reset.h"
 #include "engine/object_pool.h"
 #include "engine/physics2d.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
 
 namespace ev {
+
+namespace {
+EV_PROCESS_RESET("combat", [] {
+  CombatContext::Reset();
+  PopoffTextManager::ShowDamageNumbers = true;
+  UIBombButton::IsTutorialActive = nullptr;
+  EntityManager::MaxEntities = 30;
+});
+}  // namespace
 
 void InstallCombat(GameSceneBuilder& b) {
   Scene& scene = b.GetScene();

@@ -5,12 +5,10 @@
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "research/skill_object.h"
 
 namespace ev {
 
 EV_REGISTER_ASSET(LootEntryResource, "LootEntryResource");
-EV_REGISTER_ASSET(LootEntrySkill, "LootEntrySkill");
 EV_REGISTER_ASSET(LootEntryLootPool, "LootEntryLootPool");
 EV_REGISTER_ASSET(LootEntryGrant, "LootEntryGrant");
 EV_REGISTER_ASSET(LootPool, "LootPool");
@@ -52,11 +50,6 @@ LootResult LootEntryResource::GetLoot() const {
   r.TempID = Type ? Type->name : "";
   r.Amount = Max < Min ? Min : Random::Range(Min, Max + 1);
   return r;
-}
-
-void LootEntrySkill::Load(const json& f, AssetDatabase& db) {
-  LootEntry::Load(f, db);
-  SkillObj = db.Ref<SkillObject>(f, "SkillObj", name);
 }
 
 void LootEntryGrant::Load(const json& f, AssetDatabase& db) {
@@ -109,11 +102,13 @@ void LootPool::Load(const json& f, AssetDatabase& db) {
       continue;
     }
     const std::string kind = e.is_object() ? JsonGet<std::string>(e, "kind", "") : "";
+    // Any registered loot-entry kind may be written inline (higher layers add their own kinds).
     std::unique_ptr<LootEntry> entry;
-    if (kind == "LootEntryResource") entry = std::make_unique<LootEntryResource>();
-    else if (kind == "LootEntrySkill") entry = std::make_unique<LootEntrySkill>();
-    else if (kind == "LootEntryLootPool") entry = std::make_unique<LootEntryLootPool>();
-    else if (kind == "LootEntryGrant") entry = std::make_unique<LootEntryGrant>();
+    std::unique_ptr<Asset> made = kind.rfind("LootEntry", 0) == 0 ? AssetDatabase::CreateKind(kind) : nullptr;
+    if (auto* e = dynamic_cast<LootEntry*>(made.get())) {
+      made.release();
+      entry.reset(e);
+    }
     if (!entry) {
       Log::Warning("Skipping loot entry " + std::to_string(index) + " of " + name + ": unknown kind '" + kind + "'");
       continue;

@@ -64,15 +64,6 @@ class LootEntryResource : public LootEntry {
   void Load(const json& fields, AssetDatabase& db) override;
 };
 
-class LootEntrySkill : public LootEntry {
- public:
-  SkillObject* SkillObj = nullptr;
-  std::unique_ptr<LootEntry> Clone() const override { return std::make_unique<LootEntrySkill>(*this); }
-  LootResult GetLoot() const override { return SkillObj; }
-  bool IsValid() const override { return SkillObj != nullptr; }
-  void Load(const json& fields, AssetDatabase& db) override;
-};
-
 // Grants an asset that implements ILootGrant ("Item"), Count times.
 class LootEntryGrant : public LootEntry {
  public:

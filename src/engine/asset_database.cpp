@@ -17,6 +17,11 @@ AssetDatabase* currentDb = nullptr;
 void AssetDatabase::RegisterKind(const std::string& kind, Factory factory) { Kinds()[kind] = std::move(factory); }
 bool AssetDatabase::KindKnown(const std::string& kind) { return Kinds().count(kind) > 0; }
 
+std::unique_ptr<Asset> AssetDatabase::CreateKind(const std::string& kind) {
+  auto k = Kinds().find(kind);
+  return k == Kinds().end() ? nullptr : k->second();
+}
+
 AssetDatabase* AssetDatabase::Current() { return currentDb; }
 void AssetDatabase::SetCurrent(AssetDatabase* db) { currentDb = db; }
 

@@ -37,6 +37,8 @@ class AssetDatabase {
   // Kinds register themselves once per process (see EV_REGISTER_ASSET).
   static void RegisterKind(const std::string& kind, Factory factory);
   static bool KindKnown(const std::string& kind);
+  // A new, empty asset of a registered kind; null for an unknown kind.
+  static std::unique_ptr<Asset> CreateKind(const std::string& kind);
 
   // Reads every *.json under root (sorted by path) and resolves. Returns false when
   // the folder is missing; broken files are skipped with a warning.

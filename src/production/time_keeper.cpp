@@ -6,6 +6,7 @@
 #include "core/helper.h"
 #include "economy/player_stat_source.h"
 #include "economy/stat_type.h"
+#include "engine/process_reset.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/time.h"
@@ -436,4 +437,10 @@ void TimeKeeper::Save() {
   for (auto& [group, q] : S().timers) Save(group);
 }
 
+}  // namespace ev
+
+namespace ev {
+namespace {
+EV_PROCESS_RESET("timers", [] { TimeKeeper::ResetProcessState(); });
+}  // namespace
 }  // namespace ev

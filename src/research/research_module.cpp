@@ -9,6 +9,7 @@
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/process_reset.h"
 #include "research/prestige.h"
 #include "research/research_rules.h"
 #include "research/skill_manager.h"
@@ -133,6 +134,9 @@ void RegisterHooks(RunnerHooks& hooks) {
 }
 
 }  // namespace
+
+// The prestige's zone-and-wave reset is installed and removed by its owner, not here.
+EV_PROCESS_RESET("research", [] { SkillManager::SetTemporaryBuffSource(nullptr); });
 
 void InstallResearch(GameSceneBuilder& b) {
   const auto* settings = b.Assets().Get<SkillManagerSettings>("SkillManager");

@@ -1,6 +1,8 @@
 #include "run/run_module.h"
 
 #include "engine/game_module.h"
+#include "engine/process_reset.h"
+#include "run/run_links.h"
 #include "engine/manager_factory.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -23,6 +25,13 @@
 namespace ev {
 
 void RegisterRunHooks(RunnerHooks& hooks);  // run_hooks.cpp
+
+namespace {
+EV_PROCESS_RESET("run", [] {
+  RunLinks::Reset();
+  AreaManager::CurrentAreaIndex = 0;
+});
+}  // namespace
 
 namespace {
 void CreateCamera(Scene& scene, AssetDatabase& db) {

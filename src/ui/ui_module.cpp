@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/game_module.h"
+#include "engine/process_reset.h"
+#include "ui/launch/scene_loader.h"
 #include "engine/prefab.h"
 #include "engine/presentation/audio_player.h"
 #include "engine/scene.h"
@@ -22,6 +24,13 @@
 namespace ev {
 
 namespace {
+EV_PROCESS_RESET("ui", [] {
+  Scenes::Reset();
+  AndroidInputHandler::TriggeredMethod = false;
+  AndroidInputHandler::TutorialActive = nullptr;
+  UISettingsPanel::PushNotesToggle = nullptr;
+});
+
 // The sound rules join the scene's sound player so the stored switches apply from the first frame.
 void AddGameAudio(Scene& scene, AssetDatabase& db) {
   if (scene.FindObjectOfType<GameAudio>(true)) return;

@@ -139,6 +139,26 @@ TEST_F(HeadlessAppTest, TheSameSeedGivesTheSameRun) {
   EXPECT_NE(Keeper(ra)["FirstRoll"], Keeper(rc)["FirstRoll"]);
 }
 
+// Everything process-wide (shared generators, zone index, services, Time) is put back before
+// a run: the second of two same-seed runs in one process plays the same game as the first.
+TEST_F(HeadlessAppTest, TwoSameSeedRunsOfAWholeWaveInOneProcessGiveTheSameReport) {
+  auto once = [&](const std::string& dir) {
+    AppOptions o = Options(0, dir);
+    o.waves = 1;
+    o.idle = true;
+    o.seed = 7;
+    o.memoryStore = true;
+    json r = Run(o);
+    r.erase("platform");
+    return r;
+  };
+  json first = once("first");
+  json second = once("second");
+  ASSERT_TRUE(first.contains("waves"));
+  EXPECT_GE(first["waves"].value("results", 0), 1) << first["waves"].dump();
+  EXPECT_EQ(first, second) << "first:\n" << first.dump(1) << "\nsecond:\n" << second.dump(1);
+}
+
 TEST_F(HeadlessAppTest, ACorruptedRecordWarnsFallsBackAndKeepsTheOldText) {
   Run(Options(3));
   const std::string garbage = "{\"Seconds\": 3, trunc";

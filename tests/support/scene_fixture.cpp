@@ -7,22 +7,14 @@
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
+#include "engine/process_reset.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
 namespace ev::test {
 
 namespace {
-void ResetGlobals() {
-  SaveManager::ResetState();
-  SaveManager::SetPersistentDataPath({});
-  StatisticManager::Unload();
-  Time::Reset();
-  Time::realtimeSinceStartup = 0;
-  Input::Reset();
-  Input::uiHitTest = nullptr;
-  Random::InitState(1);
-}
+void ResetGlobals() { ProcessReset::ResetAll(); }
 }  // namespace
 
 void SceneFixture::SetUp() {

@@ -17,6 +17,12 @@ struct Platform {
   static void RequestQuit();
   static bool QuitRequested() { return quitRequested; }
   static void ResetQuit() { quitRequested = false; }
+  // Forgets the quit, the last page and any replaced launcher.
+  static void Reset() {
+    quitRequested = false;
+    lastOpened.clear();
+    SetUrlOpener(nullptr);
+  }
 
   // Replaces the browser launcher (headless runs and tests); null restores xdg-open.
   using UrlOpener = std::function<bool(const std::string& url)>;
