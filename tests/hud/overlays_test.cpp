@@ -3,6 +3,8 @@
 #include "combat/aura_controller.h"
 #include "combat/entity.h"
 #include "combat/entity_manager.h"
+#include "combat/popoff_text_manager.h"
+#include "combat/ui_damage_number.h"
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
 #include "engine/ui/canvas.h"
@@ -265,6 +267,30 @@ TEST_F(OverlayTest, ReturningHeroReusesItsIconAndHurtHeroesShake) {
   EXPECT_EQ(icons->GetIconForHero("H_TEST"), icon);
   EXPECT_TRUE(icon->GetNode().ActiveSelf());
   EXPECT_EQ(icon->EntityPtr(), again);
+}
+
+TEST_F(OverlayTest, HitsOnAHeroShowTheirNumberAtItsIcon) {
+  CreateNode("PopoffTextManager")->AddComponent<PopoffTextManager>();
+  PopoffTextManager::ShowDamageNumbers = true;
+  Widget* bar = Widget::Create(GetScene(), &manager->GetNode(), "HeroBar");
+  auto* icons = bar->GetNode().AddComponent<UIEntityIconManager>();
+  Step();
+  Entity* hero = Fighter();
+  hero->DisplayDamage = true;
+  GameManager::OnHeroSpawned().Raise(hero);
+  const std::optional<Vec2> at = icons->IconCentre("H_TEST");
+  ASSERT_TRUE(at.has_value());
+  hero->Damage(nullptr, 12, false);
+  const UIDamageNumber* shown = nullptr;
+  for (const UIDamageNumber* n : PopoffTextManager::Ins()->Numbers())
+    if (!n->IsFree()) shown = n;
+  ASSERT_NE(shown, nullptr) << "the hit shows a number";
+  EXPECT_EQ(shown->Text(), "-12");
+  EXPECT_NEAR(shown->ScreenPosition().y, at->y + 40, 30);
+  EXPECT_NEAR(shown->ScreenPosition().x, at->x, 30);
+  // A hero whose icon is hidden shows none.
+  GameManager::OnHeroRemoved().Raise(hero);
+  EXPECT_FALSE(icons->IconCentre("H_TEST").has_value());
 }
 
 TEST_F(OverlayTest, ModelViewMakesEachHeroAndTierOnce) {

@@ -1,8 +1,10 @@
 #include "ui/overlays/ui_entity_icon_manager.h"
 
+#include "combat/combat_context.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/widget.h"
 #include "run/game_manager.h"
 #include "ui/hud/hud_builder.h"
 
@@ -24,9 +26,23 @@ void UIEntityIconManager::OnEnable() {
   subscriptions.clear();
   subscriptions.emplace_back(GameManager::OnHeroSpawned(), [this](Entity* e) { CreateEntityIcon(e); });
   subscriptions.emplace_back(GameManager::OnHeroRemoved(), [this](Entity* e) { RemoveEntityIcon(e); });
+  // Hits on heroes show their numbers over the hero's icon.
+  CombatContext::SetHeroIconProvider([this](const std::string& heroID) { return IconCentre(heroID); });
 }
 
-void UIEntityIconManager::OnDisable() { subscriptions.clear(); }
+void UIEntityIconManager::OnDisable() {
+  subscriptions.clear();
+  CombatContext::SetHeroIconProvider(nullptr);
+}
+
+std::optional<Vec2> UIEntityIconManager::IconCentre(const std::string& heroID) const {
+  UIEntityIcon* icon = GetIconForHero(heroID);
+  if (!icon || !icon->GetNode().ActiveInHierarchy()) return std::nullopt;
+  auto* w = icon->GetComponent<Widget>();
+  if (!w) return std::nullopt;
+  const Rect r = w->VisualCanvasRect();
+  return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+}
 
 UIEntityIcon* UIEntityIconManager::GetIconForHero(const std::string& heroID) const {
   for (auto& r : icons)

@@ -3,6 +3,7 @@
 // Prefab component "UIEntityIconManager": IconTemplate (prefab; built in code without one).
 #pragma once
 #include "engine/node.h"
+#include <optional>
 #include <vector>
 
 #include "engine/event.h"
@@ -20,6 +21,8 @@ class UIEntityIconManager : public Singleton<UIEntityIconManager> {
   // Where the icons go (a row); the manager's own node without one.
   void SetAnchor(Node* anchor) { anchorNode.Reset(anchor); }
   UIEntityIcon* GetIconForHero(const std::string& heroID) const;
+  // The centre of a shown hero's icon on the reference canvas.
+  std::optional<Vec2> IconCentre(const std::string& heroID) const;
   UIEntityIcon* CreateEntityIcon(Entity* entity);
   void RemoveEntityIcon(Entity* entity);
   const std::vector<Ref<UIEntityIcon>>& Icons() const { return icons; }
