@@ -8,7 +8,7 @@
 #include "engine/node.h"
 #include "engine/prefab.h"
 #include "engine/preference_store.h"
-#include "engine/presentation/audio_player.h"
+#include "combat/sound_rules.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/services/ad_mediation.h"
@@ -135,7 +135,7 @@ Routine GameManager::StartUp() {
   if (ServiceKeys::IsValidAdAppKey(adKey)) ads.Init(adKey);
   else Log::Warning("The ad-mediation application key is missing or not 8 hexadecimal digits; the service is not initialised");
 
-  if (AudioPlayer* audio = AudioPlayer::Ins(); audio && !MusicClip.empty()) audio->PlayMusic(MusicClip);
+  SoundRules::SetMusic(MusicClip);
 
   co_await NextFrame();  // every manager has loaded its state by now
   CreateHeroes();

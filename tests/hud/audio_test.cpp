@@ -3,6 +3,10 @@
 #include <map>
 #include <vector>
 
+#include "combat/action.h"
+#include "combat/entity.h"
+#include "combat/sound_rules.h"
+#include "engine/asset_database.h"
 #include "engine/log.h"
 #include "engine/presentation/audio_device.h"
 #include "engine/presentation/audio_player.h"
@@ -118,6 +122,25 @@ TEST_F(AudioTest, EffectsPlayAtDoubleVolumeWithPitchInsideTheRandomness) {
   device.effects.clear();
   audio->PlaySFX("sfx_hit", 0);
   EXPECT_FLOAT_EQ(device.effects.at(0).pitch, 1.0f);
+}
+
+TEST_F(AudioTest, SkillSoundsAndTheFightMusicFollowTheGameRules) {
+  auto* audio = MakeAudio();
+  AddAssets(R"([{"kind": "A_SFX", "name": "A_TestHit", "SFXClip": "sfx_hit"}])");
+  auto* sfx = Assets().Get<EntityActions::Action>("A_TestHit");
+  ASSERT_NE(sfx, nullptr);
+  Node* n = CreateNode("Runner");
+  auto* e = n->AddComponent<Entity>();
+  e->StartRoutine(sfx->Execute(e, nullptr));
+  ASSERT_EQ(device.effects.size(), 1u);
+  EXPECT_FLOAT_EQ(device.effects[0].volume, 2 * 0.8f) << "as loud as every other effect";
+  SoundRules::SetMusic("loop_a");
+  EXPECT_EQ(audio->CurrentGroup().LoopingClip, "loop_a");
+  EXPECT_EQ(device.current, "loop_a");
+  // Switched off, a skill sound stays silent.
+  audio->ToggleSFX();
+  e->StartRoutine(sfx->Execute(e, nullptr));
+  EXPECT_EQ(device.effects.size(), 1u);
 }
 
 TEST_F(AudioTest, DelayedEffectWaitsGameTime) {

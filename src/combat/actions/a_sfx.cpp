@@ -1,7 +1,6 @@
 #include "combat/actions/a_sfx.h"
 
-#include "engine/presentation/audio_player.h"
-#include "engine/random.h"
+#include "combat/sound_rules.h"
 
 namespace ev {
 
@@ -13,8 +12,7 @@ void A_SFX::LoadFields(const json& f, AssetDatabase&) {
 }
 
 Routine A_SFX::Execute(Entity*, Skill*) {
-  if (AudioPlayer* audio = AudioPlayer::Ins(); audio && !SFXClip.empty())
-    audio->PlayEffect(SFXClip, 1.0f, 1.0f + Random::Range(-PitchRandomness, PitchRandomness));
+  SoundRules::PlayEffect(SFXClip, PitchRandomness);
   co_await NextFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/audio/game_audio.h"
 
+#include "combat/sound_rules.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
@@ -22,10 +23,21 @@ void GameAudio::Deserialize(const nlohmann::json& f, AssetDatabase&) {
 void GameAudio::Awake() {
   if (ins && ins != this) Log::Warning("A second GameAudio was created; the newest one plays");
   ins = this;
+  // Skill sounds and the fight's music follow the same rules as every other sound.
+  SoundRules::Install(
+      [](const std::string& clip, float pitchRandomness) {
+        if (GameAudio* a = GameAudio::Ins()) a->PlaySFX(clip, pitchRandomness);
+      },
+      [](const std::string& clip) {
+        if (GameAudio* a = GameAudio::Ins()) a->SetMusic(clip);
+      });
 }
 
 void GameAudio::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (ins == this) {
+    ins = nullptr;
+    SoundRules::Reset();
+  }
 }
 
 AudioPlayer* GameAudio::Player() const {
