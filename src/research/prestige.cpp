@@ -1,5 +1,6 @@
 #include "research/prestige.h"
 
+#include "core/save_manager.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "research/research_rules.h"
@@ -119,6 +120,12 @@ bool Prestige::ConfirmPrestige(SkillType& track, const PrestigeTrack* rewards) {
     for (SkillObject* n : info.SkillsToRemove) sm->RemoveSkill(n);
   }
   ResearchRules::RefreshVisibility(&track);
+  // At once: play before the next pass must not bring the removed research back.
+  try {
+    SaveManager::RequestSave();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Saving after a prestige failed: ") + e.what());
+  }
   return true;
 }
 

@@ -163,7 +163,11 @@ void SkillManager::RebuildPlayerStats() {
     node->ScaledMaxLevel = node->ComputeScaledMaxLevel();
     SkillType* track = node->Type;
     if (node->GrowsMaxLevel() && track && track->RT_Level && track->RT_PrestigeLevel) {
-      auto recompute = [node](ResourceType*) { node->ScaledMaxLevel = node->ComputeScaledMaxLevel(); };
+      // A level already paid for is never taken away by a lower maximum (a track level reset
+      // by a prestige that keeps the track's research).
+      auto recompute = [node](ResourceType*) {
+        node->ScaledMaxLevel = std::max(node->ComputeScaledMaxLevel(), node->Level);
+      };
       maxLevelWatch.emplace_back(track->RT_Level->OnResourceUpdated, recompute);
       maxLevelWatch.emplace_back(track->RT_PrestigeLevel->OnResourceUpdated, recompute);
     }
@@ -174,7 +178,15 @@ void SkillManager::RebuildPlayerStats() {
   for (const SkillSaveWrapper& saved : temporaryResearch.Wrapper) {
     SkillObject* node = FindSkill(saved.ID);
     if (!node || saved.Level <= 0 || node->Level > 0) continue;  // unknown ids stay ignored
-    node->Level = std::clamp(saved.Level, 0, std::max(0, node->ScaledMaxLevel));
+    // A node whose maximum follows the track level may hold more than today's maximum (a
+    // prestige reset the level it was bought at): it keeps what it holds. Any other node's
+    // maximum never falls, so a level above it did not come from play and is clamped.
+    if (node->ExtraMaxLevelPerSkillLevel > 0) {
+      node->Level = std::max(0, saved.Level);
+      node->ScaledMaxLevel = std::max(node->ScaledMaxLevel, node->Level);
+    } else {
+      node->Level = std::clamp(saved.Level, 0, std::max(0, node->ScaledMaxLevel));
+    }
     for (const Stat& s : node->Stats) {
       playerStats.AddStat(s.Type, s.ValueType, s.Value, node->name, node->Level, s.LevelMod);
       s.Type->TriggerUpdate();

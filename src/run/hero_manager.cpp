@@ -101,7 +101,8 @@ void HeroManager::Start() {
   if (firstEquip) {
     firstEquip = false;
     CalculateAllHeroTiers();
-    UnlockPermaSkills(kExemplarID, 0);
+    // A new player owns every default hero, so each brings its first-tier bonus.
+    for (const std::string& id : DefaultHeroes) UnlockPermaSkills(id, 0);
   }
   // Nobody equipped (a record without any known equipped hero): the fight needs one.
   if (GetEquippedHeroIDs().empty()) {

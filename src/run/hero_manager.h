@@ -43,7 +43,6 @@ class HeroManager : public Singleton<HeroManager>, public ISaveable {
  public:
   static constexpr const char* kSaveKey = "heroes";
   static constexpr const char* kSaveableId = "heromanager";
-  static constexpr const char* kExemplarID = "exemplar";
 
   std::vector<HeroInfo*> AvailableHeroes;
   int32_t MaxHeroes = 8;

@@ -134,6 +134,20 @@ TEST_F(ActionsTest, MoveToBesideTheTargetAvoidsTheEdgeAndObstacles) {
   self->RunSkill(self->Skills[0]);
   Step();
   EXPECT_LT(self->Position().x, 0);
+  // By the edge with the far side blocked: the spot off the field is never taken.
+  Node* wall = CreateNode("Wall");
+  wall->SetPosition(Vec2{-2.5f, 6});
+  wall->AddComponent<Collider2D>()->radius = 0.5f;
+  wall->GetComponent<Collider2D>()->Refresh();
+  wall->AddComponent<Obstacle>()->AvoidanceRange = 1;
+  Entity* t3 = Enemy({-3.8f, 6});
+  Step();
+  self->SetTarget(t3);
+  self->GetNode().SetPosition(Vec2{-4.2f, 4});
+  self->RunSkill(self->Skills[0]);
+  Step();
+  EXPECT_NEAR(self->Position().x, -4.2f, 1e-4f) << "no free spot beside it: it stays";
+  EXPECT_NEAR(self->Position().y, 4, 1e-4f);
 }
 
 TEST_F(ActionsTest, MoveToWalksOntoOrTowardsTheTarget) {

@@ -123,6 +123,28 @@ TEST_F(PrestigeTest, CraftingKeepsItsNodesAndTouchesNothingElse) {
   EXPECT_FALSE(prestiged);
 }
 
+TEST_F(PrestigeTest, ACraftingPrestigeNeverTakesPaidLevelsAway) {
+  ReachLevel("SKT_Crafting", 19);  // shown as 20: the node may grow to 21
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(research->ResearchSkill("C_G"));
+  ASSERT_TRUE(Prestige::ConfirmPrestige(*Track("SKT_Crafting"), Prestige::FindRewards(Track("SKT_Crafting"))));
+  EXPECT_EQ(Skill("C_G")->Level, 4);
+  EXPECT_GE(Skill("C_G")->ScaledMaxLevel, 4) << "the maximum never drops below the level held";
+  EXPECT_FALSE(research->ResearchSkill("C_G")) << "but it grows again only with the track";
+  Restart();
+  EXPECT_EQ(Skill("C_G")->Level, 4);
+  EXPECT_EQ(research->SavedLevel("C_G"), 4);
+}
+
+TEST_F(PrestigeTest, EveryPrestigeIsSavedAtOnce) {
+  for (int i = 0; i < 3; ++i) research->ResearchSkill("S_A");  // each buy saves
+  ledger->SetResource(R("RT_Lv_S"), 19);
+  ASSERT_TRUE(Prestige::ConfirmPrestige(*strength, rewards));
+  // What a crash right now would leave: the prestige, not the research it removed.
+  const std::string stored = Helper::EncryptDecrypt(Prefs().GetString("save_skills_player"));
+  EXPECT_EQ(stored.find("\"S_A\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"R_1\""), std::string::npos) << stored;
+}
+
 TEST_F(PrestigeTest, MiningDropsItsResearchButNotTheRun) {
   research->ResearchSkill("M_A");
   research->ResearchSkill("S_A");

@@ -49,6 +49,16 @@ TEST_F(HeroRoster, NewPlayerStartsWithTheDefaultsAndTheExemplarBonus) {
   EXPECT_FALSE(h.FirstEquipPending());
 }
 
+TEST_F(HeroRoster, EveryDefaultHeroBringsItsFirstBonus) {
+  HeroManager& h = Heroes();
+  h.DefaultHeroes = {"exemplar", "H_TWO"};
+  h.SaveWrapper.UnlockedHeroes = h.SaveWrapper.EquippedHeroes = h.DefaultHeroes;
+  Step();  // Start: the first-equip pass
+  EXPECT_EQ(Perk("HP_Ex_0")->Level, 1);
+  EXPECT_EQ(Perk("HP_Two_0")->Level, 1);
+  EXPECT_EQ(Perk("HP_Two_1")->Level, 0) << "only the first tier's";
+}
+
 TEST_F(HeroRoster, TokensUnlockEquipAndTierUpOnce) {
   HeroManager& h = Heroes();
   Step();

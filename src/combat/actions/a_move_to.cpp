@@ -55,7 +55,8 @@ Routine A_MoveTo::Execute(Entity* entity, Skill*) {
     float end = dest.x + r * s;
     float other = dest.x - r * s;
     const auto field = CombatContext::GetField();
-    if (end >= field.playRight - 1 || end <= field.playLeft + 1) std::swap(end, other);
+    // Too close to an edge: the far side instead (both names then mean the far spot).
+    if (end >= field.playRight - 1 || end <= field.playLeft + 1) end = other;
     if (!SpotIsFree(entity, dest, {end, dest.y})) {
       if (!SpotIsFree(entity, dest, {other, dest.y})) co_return;
       end = other;
