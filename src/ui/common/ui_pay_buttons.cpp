@@ -5,8 +5,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget.h"
 #include "research/skill_manager.h"
+#include "ui/common/ui_build.h"
 #include "ui/currency/ui_currency_group.h"
+#include "ui/currency/ui_currency_info.h"
 
 namespace ev {
 
@@ -128,6 +131,72 @@ void UIRepeatableStoreButton::OnDisable() {
   UIMultiResourceButton::OnDisable();
   if (listeningSkills) SkillManager::OnSkillChanged().Unsubscribe(skillToken);
   listeningSkills = false;
+}
+
+namespace {
+Button* PayButtonBody(Node* parent, const std::string& name, Vec2 size, float costsFromBottom, UICurrencyGroup*& group) {
+  Widget* w = ui::Group(parent, name);
+  w->SetSize(size);
+  auto* bg = w->GetNode().AddComponent<Image>();
+  bg->color = ui::Palette::SurfaceHigh;
+  auto* button = w->GetNode().AddComponent<Button>();
+  Widget* row = ui::Group(&w->GetNode(), "Costs");
+  ui::At(row, {0.5f, 0}, {0, costsFromBottom}, {size.x - 20, 64});
+  auto* layout = row->GetNode().AddComponent<RowLayout>();
+  layout->mainAlignment = LayoutGroup::Alignments::CENTER;
+  layout->crossAlignment = LayoutGroup::Alignments::CENTER;
+  group = row->GetNode().AddComponent<UICurrencyGroup>();
+  for (int i = 0; i < 2; ++i) {
+    Widget* c = ui::Group(&row->GetNode(), "Cost" + std::to_string(i));
+    c->SetSize({(size.x - 40) / 2, 64});
+    Image* icon = ui::Block(&c->GetNode(), "Icon", Color::White());
+    icon->preserveAspect = true;
+    ui::At(&icon->GetNode(), {0, 0.5f}, {0, 0}, {56, 56});
+    Text* amount = ui::Label(&c->GetNode(), "Amount", "", 34, ui::Palette::Text, Text::HorizontalAlignments::LEFT);
+    amount->bold = true;
+    ui::Fill(&amount->GetNode(), 62, 0, 0, 0);
+    auto* info = c->GetNode().AddComponent<UICurrencyInfo>();
+    info->SetWidgets(icon, amount);
+    group->AddDisplay(info);
+  }
+  return button;
+}
+}  // namespace
+
+UIMultiResourceButton* MakePayButton(Node* parent, const std::string& name, const std::string& caption, Vec2 size) {
+  UICurrencyGroup* group = nullptr;
+  Button* b = PayButtonBody(parent, name, size, 20, group);
+  Text* label = ui::Label(&b->GetNode(), "Label", caption, 34);
+  label->bold = true;
+  ui::At(&label->GetNode(), {0.5f, 1}, {0, -16}, {size.x - 20, 90});
+  auto* pay = b->GetNode().AddComponent<UIMultiResourceButton>();
+  pay->Displays = group;
+  pay->Refresh();
+  return pay;
+}
+
+UIRepeatableStoreButton* MakeStoreButton(Node* parent, const std::string& name, Vec2 size) {
+  UICurrencyGroup* group = nullptr;
+  Button* b = PayButtonBody(parent, name, size, 16, group);
+  Node* n = &b->GetNode();
+  Image* icon = ui::Block(n, "Icon", Color::White());
+  icon->preserveAspect = true;
+  ui::At(&icon->GetNode(), {0, 1}, {16, -16}, {110, 110});
+  Text* title = ui::Label(n, "Name", "", 36, ui::Palette::Accent, Text::HorizontalAlignments::LEFT);
+  title->bold = true;
+  ui::At(&title->GetNode(), {0, 1}, {140, -14}, {size.x - 156, 50});
+  Text* desc = ui::Label(n, "Description", "", 28, ui::Palette::TextDim, Text::HorizontalAlignments::LEFT);
+  desc->verticalAlignment = Text::VerticalAlignments::TOP;
+  ui::At(&desc->GetNode(), {0, 1}, {140, -66}, {size.x - 156, size.y - 160});
+  Text* caption = ui::Label(n, "Caption", "", 28);
+  ui::At(&caption->GetNode(), {0.5f, 0}, {0, 80}, {size.x - 20, 40});
+  auto* store = n->AddComponent<UIRepeatableStoreButton>();
+  store->Displays = group;
+  store->TextName = title;
+  store->TextDescription = desc;
+  store->TextCaption = caption;
+  store->ImageIcon = icon;
+  return store;
 }
 
 }  // namespace ev

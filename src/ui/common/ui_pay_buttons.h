@@ -83,4 +83,9 @@ class UIRepeatableStoreButton : public UIMultiResourceButton {
   bool listeningSkills = false;
 };
 
+// Builders for screens made in code: a button of the given size with a caption on top and two
+// currency displays for the price below it; the store form adds icon, name and description.
+UIMultiResourceButton* MakePayButton(Node* parent, const std::string& name, const std::string& caption, Vec2 size);
+UIRepeatableStoreButton* MakeStoreButton(Node* parent, const std::string& name, Vec2 size);
+
 }  // namespace ev

@@ -1,47 +1,57 @@
-// The tier-up card shown after a chest pays hero tokens: the hero's token bar runs from the
-// old count to the new one, each tier reached (or the unlock) is announced as the bar passes
-// it, and the result is committed with HeroManager::CalculateHeroTier at the end, so the
-// card never decides a tier the roster rules would not.
+// The hero-token reveal of the chest opening: the card slides in with the hero's model, logo
+// and "+{0} Tokens", and the token bar fills from the count before the chest to the count
+// after it. Each time the bar is full below the last tier the card celebrates: "{0} Unlocked!"
+// with the padlock opening, or "{0} Tier Up!" with the tier-up effect and the new tier's
+// model; a second later the bar starts again at 0 with the next tier's span. The tokens
+// were paid before the reveal, so the roster commits the result (unlock, then tier) when the
+// fill ends or the player closes the card, and the reveal goes on once the card has left.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/presentation/animator.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget.h"
+#include "ui/chests/ui_chest_reward_listener.h"
 
 namespace ev {
 
-class HeroManager;
-class HeroInfo;
-
-class UIHeroTierUp : public Component {
+class UIHeroTierUp : public UIChestRewardListener {
  public:
-  struct Milestone {
-    int tokens = 0;    // the count at which it is reached
-    std::string text;  // "Unlocked!" or "Tier III!"
-  };
-  static constexpr double kSeconds = 1.2;  // real time for the whole run of the bar
+  Ref<Widget> Container;
+  Ref<Image> Model, Logo, BarFill, Padlock, TierUpEffect;
+  Ref<Text> TextTokens, TextBar, TextFanfare;
+  Ref<Animator> Fanfare;
+  Ref<Button> CloseButton;
+  std::string SFX_Unlocked = "sfx_levelup";
+  std::string SFX_TierUp = "sfx_levelup";
+  // Slide distance in canvas units: the canvas width and a margin.
+  float SlideDistance = 1580;
 
-  Ref<Image> BarFill;
-  Ref<Text> TextBar, TextTier, TextAnnouncement;
+  // Every fanfare text, as it is shown.
   Event<const std::string&> OnAnnouncement;
-  Event<> OnFinished;
 
-  // What passing from `from` to `to` tokens announces, in order.
-  static std::vector<Milestone> Milestones(const HeroManager& heroes, const HeroInfo& hero, int from, int to);
+  Routine TriggerListener(const ResourceType* type, int amount) override;
+  // The close button: ends the fill at once and lets the card leave.
+  void Close() { keepGoing = true; }
+  bool Showing() const { return showing; }
+  bool WaitingForClose() const { return waiting; }
+  double BarValue() const { return barValue; }
+  double BarMaximum() const { return barMax; }
 
-  void Play(const std::string& heroID, int fromTokens, int toTokens);
-  bool Playing() const { return playing; }
-  int ShownTokens() const { return shown; }
+  static UIHeroTierUp* Create(Node* parent);
 
  private:
-  Routine Run(std::string heroID, int from, int to);
-  void Show(const HeroManager& heroes, const HeroInfo& hero, int tokens);
-  bool playing = false;
-  int shown = 0;
-  RoutineHandle routine;
+  Routine Slide(float from, float to);
+  void ShowBar(double value, double maximum, bool full, int plainCount);
+  void Announce(const std::string& text, const std::string& sfx);
+  bool keepGoing = false;
+  bool showing = false;
+  bool waiting = false;
+  double barValue = 0, barMax = 1;
 };
 
 }  // namespace ev
