@@ -5,6 +5,7 @@
 #include "economy/economy_module.h"
 #include "engine/engine_module.h"
 #include "engine/scene.h"
+#include "production/boost/boost_module.h"
 #include "research/research_module.h"
 #include "run/run_module.h"
 #include "ui/launch/launch_scenes.h"
@@ -21,6 +22,8 @@ const std::vector<GameModule>& GameModules() {
       {"combat", InstallCombat},
       // The run loads its counters, zones and heroes, and its game flow starts the first wave.
       {"run", InstallRun},
+      // Buffs before anything reads a stat through them; the generator restores its level buffs.
+      {"boost", InstallBoost},
       {"engine", InstallEngine},
       // The interface last: its screens show what the managers above hold.
       {"ui", InstallUi},

@@ -25,7 +25,7 @@ std::unique_ptr<Asset> AssetDatabase::CreateKind(const std::string& kind) {
 AssetDatabase* AssetDatabase::Current() { return currentDb; }
 void AssetDatabase::SetCurrent(AssetDatabase* db) { currentDb = db; }
 
-bool AssetDatabase::LoadDirectory(const std::filesystem::path& root) {
+bool AssetDatabase::LoadDirectory(const std::filesystem::path& root, bool resolve) {
   std::error_code ec;
   if (!std::filesystem::is_directory(root, ec)) {
     Log::Warning("Data folder " + root.string() + " not found; the game starts without content");
@@ -42,7 +42,7 @@ bool AssetDatabase::LoadDirectory(const std::filesystem::path& root) {
     ss << in.rdbuf();
     AddJsonText(ss.str(), std::filesystem::relative(f, root, ec).string());
   }
-  Resolve();
+  if (resolve) Resolve();
   return true;
 }
 

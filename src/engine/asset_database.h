@@ -42,7 +42,8 @@ class AssetDatabase {
 
   // Reads every *.json under root (sorted by path) and resolves. Returns false when
   // the folder is missing; broken files are skipped with a warning.
-  bool LoadDirectory(const std::filesystem::path& root);
+  // resolve false: more folders follow, and references may point into them (call Resolve()).
+  bool LoadDirectory(const std::filesystem::path& root, bool resolve = true);
   // Adds assets from JSON text (tests, fixtures). Call Resolve() when done adding.
   void AddJsonText(const std::string& text, const std::string& source = "<text>");
   void Resolve();

@@ -114,14 +114,17 @@ void InstallUi(GameSceneBuilder& b) {
   BuildResearchScreens(scene, db);
   BuildHeroScreen(scene, db);
   BuildZoneScreen(scene, db);
+  BuildChestScreen(scene, db);
   AddGameScreen(scene, db);  // after the screens its buttons open
   AddSettingsScreen(scene);
   BuildMainMenuBar(scene, db);  // finds its panels by name: after every screen
+  BuildChestNotifier(scene, db);
   BuildLevelUpFanfare(scene, db);
   AddTermsOfUse(scene);  // above everything else
   ChooseStartPanel();
   RegisterUiReport(b.Runner());
   RegisterScreensReport(b.Runner());
+  RegisterChestHooks(b.Runner());
 }
 
 }  // namespace ev

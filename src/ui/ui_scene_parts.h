@@ -12,6 +12,11 @@ void BuildHeroScreen(Scene& scene, AssetDatabase& db);
 void BuildZoneScreen(Scene& scene, AssetDatabase& db);
 void BuildMainMenuBar(Scene& scene, AssetDatabase& db);
 void BuildLevelUpFanfare(Scene& scene, AssetDatabase& db);
+void BuildChestScreen(Scene& scene, AssetDatabase& db);
+// The mark on the menu's chest button (after the menu bar).
+void BuildChestNotifier(Scene& scene, AssetDatabase& db);
+// {"open_chest": kind}, {"open_all": true}; the "chests" section.
+void RegisterChestHooks(RunnerHooks& hooks);
 // The "screens" report section: what the research, hero, zone and settings screens show.
 void RegisterScreensReport(RunnerHooks& hooks);
 }  // namespace ev

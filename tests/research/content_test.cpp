@@ -25,8 +25,10 @@ class ContentTest : public test::EconomyFixture {
     // Only this content: other folders are other parts' business.
     LogCapture log;
     const auto dir = ResolveContentDir(std::nullopt);
-    ASSERT_TRUE(Assets().LoadDirectory(dir / "economy"));
-    ASSERT_TRUE(Assets().LoadDirectory(dir / "research"));
+    // Chests hold buffs and time skips, which are production content.
+    ASSERT_TRUE(Assets().LoadDirectory(dir / "economy", false));
+    ASSERT_TRUE(Assets().LoadDirectory(dir / "research", false));
+    ASSERT_TRUE(Assets().LoadDirectory(dir / "production"));
     for (auto& l : log.Lines())
       if (l.level != "info") loadProblems.push_back(l.text);
   }
@@ -111,11 +113,11 @@ TEST_F(ContentTest, StarterStatsGiveASensibleStart) {
   EXPECT_GT(Amount("RT_SoftCurrency"), 0);
 }
 
-TEST_F(ContentTest, EveryChestKindRollsResourcesOnly) {
+TEST_F(ContentTest, EveryChestKindRollsResourcesOrGrantsNeverNothing) {
   MakeLedger();
   auto* gacha = CreateNode("Gacha")->AddComponent<GachaManager>(Assets().Get<GachaSettings>("GachaManager"));
   ASSERT_GE(gacha->LootInfos.size(), 3u);
-  bool nested = false, guaranteed = false;
+  bool nested = false, guaranteed = false, grants = false;
   for (const GachaLootInfo& info : gacha->LootInfos) {
     for (LootEntry* e : info.LootPoolPtr->Entries) {
       nested |= dynamic_cast<LootEntryLootPool*>(e) != nullptr;
@@ -127,6 +129,12 @@ TEST_F(ContentTest, EveryChestKindRollsResourcesOnly) {
       EXPECT_GE(rolled->size(), static_cast<size_t>(info.LootPoolPtr->Rolls.first));
       for (LootEntry* e : *rolled) {
         LootResult r = e->GetLoot();
+        if (const auto* g = std::get_if<LootGrant>(&r)) {
+          grants = true;
+          EXPECT_NE(g->Item, nullptr);
+          EXPECT_GT(g->Count, 0);
+          continue;
+        }
         ASSERT_TRUE(std::holds_alternative<ResourceData>(r)) << info.LootPoolPtr->name;
         EXPECT_NE(std::get<ResourceData>(r).Type, nullptr);
         EXPECT_GT(std::get<ResourceData>(r).Amount, 0);
@@ -135,6 +143,7 @@ TEST_F(ContentTest, EveryChestKindRollsResourcesOnly) {
   }
   EXPECT_TRUE(nested);
   EXPECT_TRUE(guaranteed);
+  EXPECT_TRUE(grants);  // buffs and time skips come out of the bigger chests
 }
 
 // What the headless script does, at manager level: buy through the buttons' rules, prestige

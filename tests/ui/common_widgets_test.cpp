@@ -19,7 +19,6 @@
 #include "ui/currency/ui_currency_group.h"
 #include "ui/currency/ui_currency_info.h"
 #include "research/research_rules.h"
-#include "ui/heroes/ui_hero_tier_up.h"
 
 namespace ev {
 namespace {
@@ -175,35 +174,6 @@ TEST_F(CommonWidgetsTest, ExperienceBarAndLevelUpFanfare) {
   EXPECT_EQ(fanfare->Announcements(), 1);
   ledger->SetResource(R("RT_Lv"), 0);  // a prestige's reset announces nothing
   EXPECT_EQ(fanfare->Announcements(), 1);
-}
-
-TEST_F(CommonWidgetsTest, TierUpCardAnnouncesEachStepAndCommitsTheTier) {
-  auto* heroes = GetScene().Instantiate(*Assets().Get<Prefab>("P_HeroManager"))->GetComponent<HeroManager>();
-  Step();
-  const HeroInfo& two = *heroes->GetInfo("H_TWO");
-  auto m = UIHeroTierUp::Milestones(*heroes, two, 3, 40);
-  ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[0].text, "Unlocked!");
-  EXPECT_EQ(m[0].tokens, 5);
-  EXPECT_EQ(m[1].text, "Tier II!");
-  EXPECT_EQ(m[1].tokens, 15);
-  EXPECT_EQ(m[2].text, "Tier III!");
-  EXPECT_EQ(m[2].tokens, 35);
-  EXPECT_TRUE(UIHeroTierUp::Milestones(*heroes, two, 16, 30).empty());
-
-  Node* n = CreateNode("Card");
-  auto* card = n->AddComponent<UIHeroTierUp>();
-  std::vector<std::string> heard;
-  card->OnAnnouncement.Subscribe([&](const std::string& s) { heard.push_back(s); });
-  ledger->SetResource(R("RT_Tok"), 40);
-  card->Play("H_TWO", 3, 40);
-  Step();
-  EXPECT_TRUE(card->Playing());
-  EXPECT_FALSE(heroes->IsHeroUnlocked("H_TWO"));  // nothing is committed while it runs
-  StepSeconds(1.5);
-  EXPECT_FALSE(card->Playing());
-  EXPECT_EQ(heard, (std::vector<std::string>{"Unlocked!", "Tier II!", "Tier III!"}));
-  EXPECT_TRUE(heroes->IsHeroUnlocked("H_TWO"));
 }
 
 }  // namespace

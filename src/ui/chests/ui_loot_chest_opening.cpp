@@ -196,6 +196,7 @@ void UILootChestOpening::StopReveal() {
   StopRoutine(revealRoutine);
   showingItems = false;
   revealing = nullptr;
+  revealIndex = -1;
   // The hero cards commit the tiers when they finish; a cut-short reveal does it here.
   if (HeroManager* hm = HeroManager::Ins())
     for (const RolledLootInfo& r : tempRewards) {
@@ -233,7 +234,9 @@ Routine UILootChestOpening::Reveal(float delay) {
   if (Image* c = ChestImage.Get()) c->spriteId = ChestSprite(lootInfo, true);
 
   Widget* anchor = ScrollInfoAnchor.Get();
+  revealIndex = -1;
   for (const RolledLootInfo& reward : tempRewards) {
+    ++revealIndex;
     keepGoing = false;
     const ResourceType* type = reward.IsGrant() ? nullptr : reward.Result.Type;
     UIRewardInfo* display = DisplayFor(type, anchor);
@@ -256,6 +259,7 @@ Routine UILootChestOpening::Reveal(float delay) {
     w->anchoredPosition = {-d, 0};
     revealing = nullptr;
   }
+  revealIndex = -1;
   co_await Summary();
 }
 

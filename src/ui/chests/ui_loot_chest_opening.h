@@ -102,6 +102,8 @@ class UILootChestOpening : public Component, public IPanelView {
   const GachaLootInfo* LootInfo() const { return lootInfo; }
   // The display shown at the reveal anchor now (null between rewards).
   UIRewardInfo* Revealing() const { return revealing; }
+  // Which reward of TempRewards the reveal is at (-1 before the first and after the last).
+  int RevealIndex() const { return revealIndex; }
   const std::vector<UIRewardInfo*>& RewardDisplays() const { return uiRewardInfos; }
   // The reveal delay and animation state the last opening chose.
   float LastRevealDelay() const { return lastDelay; }
@@ -131,6 +133,7 @@ class UILootChestOpening : public Component, public IPanelView {
   std::map<UIRewardInfo*, std::string> displayKeys;
   std::vector<RolledLootInfo> tempRewards;
   UIRewardInfo* revealing = nullptr;
+  int revealIndex = -1;
   bool keepGoing = false;
   bool showingItems = false;
   float lastDelay = 0;
