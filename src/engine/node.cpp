@@ -64,6 +64,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   }
   parent = newParent;
   if (parent) parent->children.push_back(this);
+  PropagateActive();
   if (worldPositionStays) {
     SetPosition(world);
     SetRotation(rot);
@@ -100,17 +101,19 @@ void Node::SetSiblingIndex(int index) {
   sib.insert(sib.begin() + index, this);
 }
 
-bool Node::ActiveInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent)
-    if (!n->activeSelf) return false;
-  return true;
-}
-
 void Node::SetActive(bool active) {
   if (activeSelf == active) return;
   bool was = ActiveInHierarchy();
   activeSelf = active;
+  PropagateActive();
   RefreshActivation(was);
+}
+
+void Node::PropagateActive() {
+  bool now = activeSelf && (!parent || parent->activeInHierarchy);
+  if (now == activeInHierarchy) return;  // the children follow this node and are right already
+  activeInHierarchy = now;
+  for (Node* ch : children) ch->PropagateActive();
 }
 
 void Node::RefreshActivation(bool wasActive) {
@@ -131,6 +134,7 @@ void Node::RunEnable() {
     }
     if (c->enabledSelf && !c->enabledState && ActiveInHierarchy() && !destroyed) {
       c->enabledState = true;
+      scene.QueueStart(c);
       c->OnEnable();
     }
   }
@@ -154,6 +158,7 @@ void Node::RunDisable() {
 void Node::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner = this;
+  raw->kind = detail::ComponentKind::Of(*raw);
   components.push_back(std::move(c));
   scene.Register(raw);
   if (scene.building > 0 || destroyed) return;
@@ -162,6 +167,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     raw->Awake();
     if (raw->enabledSelf && !raw->enabledState && ActiveInHierarchy() && !destroyed) {
       raw->enabledState = true;
+      scene.QueueStart(raw);
       raw->OnEnable();
     }
   }

@@ -53,14 +53,14 @@ class Node {
 
   // Activity.
   bool ActiveSelf() const { return activeSelf; }
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const { return activeInHierarchy; }
   void SetActive(bool active);
   bool IsDestroyed() const { return destroyed; }
 
   // Components.
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    auto c = Component::Make<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
@@ -73,16 +73,14 @@ class Node {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components)
-      if (!c->destroyed)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (!c->destroyed && c->template Is<T>()) return Cast<T>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components)
-      if (!c->destroyed)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (!c->destroyed && c->template Is<T>()) out.push_back(Cast<T>(c.get()));
     return out;
   }
   template <class T>
@@ -110,7 +108,14 @@ class Node {
  private:
   friend class Scene;
   friend class Component;
+  template <class T>
+  static T* Cast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);  // an interface beside Component
+  }
   void Attach(std::unique_ptr<Component> c);
+  // Recomputes the cached activeInHierarchy below a change of activeSelf or parent.
+  void PropagateActive();
   void RefreshActivation(bool wasActive);
   void RunEnable();
   void RunDisable();
@@ -120,7 +125,9 @@ class Node {
   std::vector<Node*> children;
   std::vector<std::unique_ptr<Component>> components;
   bool activeSelf = true;
+  bool activeInHierarchy = true;  // activeSelf of this node and every ancestor
   bool destroyed = false;
+  bool released = false;  // being freed: the scene drops it from its list
   std::shared_ptr<void> lifetime = std::make_shared<char>(0);
 };
 

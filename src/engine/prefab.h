@@ -42,6 +42,6 @@ struct ComponentRegistrar {
 // In a .cpp: EV_REGISTER_COMPONENT(Sprite, "Sprite");
 #define EV_REGISTER_COMPONENT(Type, TypeName)                                           \
   static ::ev::detail::ComponentRegistrar EV_CONCAT(evCompReg_, __COUNTER__)(TypeName, \
-                                                                            [] { return std::make_unique<Type>(); })
+                                                                            [] { return ::ev::Component::Make<Type>(); })
 
 }  // namespace ev

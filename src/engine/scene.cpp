@@ -1,7 +1,6 @@
 #include "engine/scene.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/log.h"
 #include "engine/time.h"
@@ -15,6 +14,8 @@ std::vector<Scene*>& LiveScenes() {
   return live;
 }
 }
+
+bool Scene::LaterFirst(const Component* a, const Component* b) { return a->sequence > b->sequence; }
 
 Scene::Scene(std::string n) : name(std::move(n)) {
   if (LiveScenes().empty()) Time::Reset();
@@ -60,8 +61,23 @@ Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
   if (parent) {
     n->parent = parent;
     parent->children.push_back(n);
+    n->activeInHierarchy = parent->activeInHierarchy;
   }
   return n;
+}
+
+void Scene::Register(Component* c) {
+  c->sequence = nextSequence++;
+  all.push_back(c);
+  if (c->phases & Component::UPDATE_PHASE) updateList.push_back(c);
+  if (c->phases & Component::LATE_UPDATE_PHASE) lateUpdateList.push_back(c);
+}
+
+void Scene::QueueStart(Component* c) {
+  if (c->started || c->startQueued) return;
+  c->startQueued = true;
+  startQueue.push_back(c);
+  std::push_heap(startQueue.begin(), startQueue.end(), LaterFirst);
 }
 
 void Scene::EndBuild(Node* root) {
@@ -111,15 +127,31 @@ Node* Scene::Find(const std::string& path) const {
   return nullptr;
 }
 
+// As one pass over every component in creation order would: a component created during the
+// pass, or enabled during it behind the pass's position, starts in the next frame.
 void Scene::RunPendingStarts() {
-  const size_t n = all.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = all[i];
+  const uint64_t limit = nextSequence;
+  uint64_t position = 0;
+  while (!startQueue.empty()) {
+    std::pop_heap(startQueue.begin(), startQueue.end(), LaterFirst);
+    Component* c = startQueue.back();
+    startQueue.pop_back();
+    if (c->sequence >= limit || c->sequence < position) {
+      startDeferred.push_back(c);
+      continue;
+    }
+    position = c->sequence;
+    c->startQueued = false;  // enabling it again queues it again
     if (!c->started && c->awoken && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) {
       c->started = true;
       c->Start();
     }
   }
+  for (Component* c : startDeferred) {
+    startQueue.push_back(c);
+    std::push_heap(startQueue.begin(), startQueue.end(), LaterFirst);
+  }
+  startDeferred.clear();
 }
 
 void Scene::Tick(double realDeltaTime) {
@@ -127,21 +159,30 @@ void Scene::Tick(double realDeltaTime) {
   if (physics) physics->Step(Time::deltaTime);
   RunPendingStarts();
   {
-    const size_t n = all.size();
+    const size_t n = updateList.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = all[i];
+      Component* c = updateList[i];
       if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->Update();
     }
   }
   routines.Step();
   {
-    const size_t n = all.size();
+    const size_t n = lateUpdateList.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = all[i];
+      Component* c = lateUpdateList[i];
       if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->LateUpdate();
     }
   }
   FlushDestroyed();
+}
+
+void Scene::DropReleased() {
+  auto releasedComponent = [](const Component* c) { return c->released; };
+  for (auto* list : {&all, &updateList, &lateUpdateList, &startQueue})
+    list->erase(std::remove_if(list->begin(), list->end(), releasedComponent), list->end());
+  std::make_heap(startQueue.begin(), startQueue.end(), LaterFirst);
+  nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<Node>& n) { return n->released; }),
+              nodes.end());
 }
 
 void Scene::FlushDestroyed() {
@@ -158,10 +199,13 @@ void Scene::FlushDestroyed() {
       }
       if (c->awoken) c->OnDestroy();
     }
-    for (Component* c : comps) {
-      all.erase(std::remove(all.begin(), all.end(), c), all.end());
-      auto& list = c->owner->components;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+    if (!comps.empty()) {
+      for (Component* c : comps) c->released = true;
+      DropReleased();
+      for (Component* c : comps) {
+        auto& list = c->owner->components;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+      }
     }
 
     auto roots = std::move(pendingNodes);
@@ -201,12 +245,13 @@ void Scene::FlushDestroyed() {
     }
     // Free only this round's nodes: an OnDestroy above may have marked others, which the
     // next round disables and destroys first.
-    std::unordered_set<const Node*> gone(doomed.begin(), doomed.end());
-    all.erase(std::remove_if(all.begin(), all.end(), [&](Component* c) { return gone.count(c->owner) > 0; }),
-              all.end());
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                               [&](const std::unique_ptr<Node>& n) { return gone.count(n.get()) > 0; }),
-                nodes.end());
+    if (!doomed.empty()) {
+      for (Node* n : doomed) {
+        n->released = true;
+        for (auto& c : n->components) c->released = true;
+      }
+      DropReleased();
+    }
   }
   flushing = false;
 }

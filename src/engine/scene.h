@@ -57,7 +57,8 @@ class Scene {
 
   // One frame of realDeltaTime real seconds (game time advances by it times Time::timeScale).
   void Tick(double realDeltaTime);
-  // Runs Start for components that have not started yet (Tick does this before Update).
+  // Runs Start for components that have not started yet (Tick does this before Update),
+  // in creation order.
   void RunPendingStarts();
 
   RoutineRunner& Routines() { return routines; }
@@ -72,14 +73,25 @@ class Scene {
  private:
   friend class Node;
   friend class Component;
-  void Register(Component* c) { all.push_back(c); }
+  void Register(Component* c);
+  // c was just enabled: it waits for its Start unless it has had one.
+  void QueueStart(Component* c);
   void FlushDestroyed();
+  // Drops what is being freed (the released flags) from the lists, in one pass each.
+  void DropReleased();
+  // The start queue's heap order: the earliest created on top.
+  static bool LaterFirst(const Component* a, const Component* b);
   void BeginBuild() { ++building; }
   void EndBuild(Node* root);
 
   std::string name;
   std::vector<std::unique_ptr<Node>> nodes;
   std::vector<Component*> all;  // every live component, creation order
+  // The components whose type overrides the hook, creation order (the order hooks run in).
+  std::vector<Component*> updateList, lateUpdateList;
+  // Enabled components waiting for Start: a heap, smallest sequence on top.
+  std::vector<Component*> startQueue, startDeferred;
+  uint64_t nextSequence = 0;
   std::vector<Node*> pendingNodes;
   std::vector<Component*> pendingComponents;
   RoutineRunner routines;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,14 @@ struct Recorder : Component {
   std::string tag;
   std::function<void(Recorder&)> onUpdate;
   std::function<void(Recorder&)> onDestroy;
+  std::function<void(Recorder&)> onStart;
   void Note(const char* hook) { log->push_back(tag + " " + hook); }
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
-  void Start() override { Note("Start"); }
+  void Start() override {
+    Note("Start");
+    if (onStart) onStart(*this);
+  }
   void Update() override {
     Note("Update");
     if (onUpdate) onUpdate(*this);
@@ -147,6 +153,112 @@ TEST_F(LifecycleTest, AComponentAddedDuringUpdateStartsNextFrame) {
   Step(2);
   EXPECT_EQ(log, (Log{"a Update", "late Awake", "late OnEnable", "a LateUpdate", "late Start", "a Update",
                       "late Update", "a LateUpdate", "late LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, StartsRunInCreationOrderWhateverOrderTheyWereEnabledIn) {
+  std::vector<Node*> n;
+  std::vector<Recorder*> r;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    n.push_back(CreateNode(tag));
+    n.back()->SetActive(false);
+    r.push_back(Add(n.back(), tag));
+  }
+  // b's Start wakes a (created earlier: the pass is past it) and d (created later: still ahead).
+  r[1]->onStart = [&](Recorder&) {
+    n[0]->SetActive(true);
+    n[3]->SetActive(true);
+  };
+  n[2]->SetActive(true);
+  n[1]->SetActive(true);
+  log.clear();
+  GetScene().RunPendingStarts();
+  EXPECT_EQ(log, (Log{"b Start", "a Awake", "a OnEnable", "d Awake", "d OnEnable", "c Start", "d Start"}));
+  log.clear();
+  GetScene().RunPendingStarts();
+  EXPECT_EQ(log, (Log{"a Start"}));
+  log.clear();
+  // Disabled while waiting: no Start until it is enabled again, and then only one.
+  Recorder* e = Add(CreateNode("E"), "e");
+  e->SetEnabled(false);
+  Step(1);
+  e->SetEnabled(true);
+  e->SetEnabled(false);
+  e->SetEnabled(true);
+  log.clear();
+  Step(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "e Start"), 1);
+}
+
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsActivationAndReparenting) {
+  Node* root = CreateNode("Root");
+  Node* mid = CreateNode("Mid", root);
+  Node* leaf = CreateNode("Leaf", mid);
+  Node* other = CreateNode("Other");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool mid, leaf;
+  };
+  const Case cases[] = {
+      {"root off", [&] { root->SetActive(false); }, false, false},
+      {"mid off under an inactive root", [&] { mid->SetActive(false); }, false, false},
+      {"root back on, mid still off", [&] { root->SetActive(true); }, false, false},
+      {"leaf moved to an active root", [&] { leaf->SetParent(other); }, false, true},
+      {"mid on", [&] { mid->SetActive(true); }, true, true},
+      {"other off", [&] { other->SetActive(false); }, true, false},
+      {"leaf back under mid", [&] { leaf->SetParent(mid); }, true, true},
+      {"root off again", [&] { root->SetActive(false); }, false, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(mid->ActiveInHierarchy(), c.mid) << c.what;
+    EXPECT_EQ(leaf->ActiveInHierarchy(), c.leaf) << c.what;
+  }
+  EXPECT_FALSE(CreateNode("New", leaf)->ActiveInHierarchy());
+}
+
+struct UpdateCounter : Component {
+  int updates = 0, lateUpdates = 0;
+  void Update() override { ++updates; }
+  void LateUpdate() override { ++lateUpdates; }
+};
+// Overrides nothing itself: it still gets the hooks it inherits.
+struct InheritsCounter : UpdateCounter {};
+struct Plain : Component {};
+struct Marker {
+  virtual ~Marker() = default;
+};
+struct MarkedPlain : Component, Marker {};
+
+TEST_F(LifecycleTest, InheritedAndLooselyMadeComponentsGetTheirFrameHooks) {
+  Node* n = CreateNode("N");
+  auto* inherits = n->AddComponent<InheritsCounter>();
+  Component* loose = n->AddComponent(std::make_unique<UpdateCounter>());
+  Step(3);
+  EXPECT_EQ(inherits->updates, 3);
+  EXPECT_EQ(inherits->lateUpdates, 3);
+  EXPECT_EQ(static_cast<UpdateCounter*>(loose)->updates, 3);
+}
+
+TEST_F(LifecycleTest, GetComponentFindsDerivedTypesAndInterfacesButNotDestroyedOnes) {
+  Node* a = CreateNode("A");
+  auto* plain = a->AddComponent<Plain>();
+  auto* inherits = a->AddComponent<InheritsCounter>();
+  auto* marked = a->AddComponent<MarkedPlain>();
+  Node* b = CreateNode("B");
+  auto* counter = b->AddComponent<UpdateCounter>();
+  EXPECT_EQ(a->GetComponent<UpdateCounter>(), inherits);
+  EXPECT_EQ(a->GetComponent<InheritsCounter>(), inherits);
+  EXPECT_EQ(a->GetComponent<Marker>(), static_cast<Marker*>(marked));
+  EXPECT_EQ(a->GetComponent<Plain>(), plain);
+  EXPECT_EQ(a->GetComponents<Component>().size(), 3u);
+  EXPECT_EQ(b->GetComponent<UpdateCounter>(), counter);
+  EXPECT_EQ(b->GetComponent<InheritsCounter>(), nullptr) << "a base is not its derived type";
+  EXPECT_EQ(b->GetComponent<Marker>(), nullptr);
+  GetScene().Destroy(inherits);
+  EXPECT_EQ(a->GetComponent<UpdateCounter>(), nullptr) << "gone as soon as it is destroyed";
+  Step(1);
+  EXPECT_EQ(a->Components().size(), 2u);
 }
 
 struct FieldsReader : Component {
