@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine_module.h"
 #include "engine/game_module.h"
 #include "engine/input.h"
@@ -313,6 +315,76 @@ TEST_F(WidgetTest, RowAndGridLayoutsPlaceChildrenInOrder) {
   ExpectRect(cells[0]->CanvasRect(), 290, 1210 - 100, 150, 100);
   ExpectRect(cells[2]->CanvasRect(), 290 + 320, 1210 - 100, 150, 100);
   ExpectRect(cells[3]->CanvasRect(), 290, 1210 - 220, 150, 100);
+}
+
+// Counts the layouts the canvas asks for.
+struct CountedRow : RowLayout {
+  int layouts = 0;
+  void Layout() override {
+    ++layouts;
+    RowLayout::Layout();
+  }
+};
+
+TEST_F(WidgetTest, CanvasLaysOutAGroupOnlyWhenWhatItPlacesChanged) {
+  Widget* row = Add("Row");
+  row->SetSize({1000, 200});
+  auto* layout = row->GetNode().AddComponent<CountedRow>();
+  layout->spacing = 10;
+  std::vector<Widget*> kids;
+  for (int i = 0; i < 3; ++i) kids.push_back(&Add("K" + std::to_string(i), &row->GetNode())->SetSize({100, 50}));
+  Step(1);
+  ASSERT_EQ(layout->layouts, 1);
+  ExpectRect(kids[2]->CanvasRect(), 40 + 220, 860 + 150, 100, 50);
+  Step(3);
+  EXPECT_EQ(layout->layouts, 1) << "nothing changed";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    float thirdLeft;  // where K2 ends up
+  };
+  Widget* added = nullptr;
+  const Change changes[] = {
+      {"a child grows", [&] { kids[0]->sizeDelta.x = 200; }, 40 + 320},
+      {"a child hides", [&] { kids[1]->GetNode().SetActive(false); }, 40 + 210},
+      {"a child is moved by hand", [&] { kids[2]->anchoredPosition.x = 900; }, 40 + 210},
+      {"a child is added in front", [&] {
+         added = Add("New", &row->GetNode());
+         added->SetSize({50, 50});
+         added->GetNode().SetSiblingIndex(0);
+       }, 40 + 270},
+      {"the spacing changes", [&] { layout->spacing = 0; }, 40 + 250},
+      {"the group moves", [&] { row->anchoredPosition.x = 100; }, 140 + 250},
+  };
+  for (const Change& c : changes) {
+    int before = layout->layouts;
+    c.apply();
+    Step(1);
+    EXPECT_EQ(layout->layouts, before + 1) << c.what;
+    EXPECT_NEAR(kids[2]->CanvasRect().x, c.thirdLeft, 1e-3f) << c.what;
+    Step(1);
+    EXPECT_EQ(layout->layouts, before + 1) << c.what << ": laid out once";
+  }
+}
+
+TEST_F(WidgetTest, AGroupInsideANestedCanvasIsLaidOutOncePerFrame) {
+  Widget* holder = Add("Holder");
+  holder->Stretch();
+  auto* inner = holder->GetNode().AddComponent<Canvas>();
+  inner->sortingOrder = 5;
+  Widget* row = Add("Row", &holder->GetNode());
+  auto* layout = row->GetNode().AddComponent<CountedRow>();
+  Widget* kid = Add("K", &row->GetNode());
+  for (int frame = 1; frame <= 3; ++frame) {
+    kid->sizeDelta.x = 100.0f * static_cast<float>(frame);  // a change every frame
+    Step(1);
+    EXPECT_EQ(layout->layouts, frame);
+  }
+  inner->SetEnabled(false);
+  kid->sizeDelta.x = 50;
+  Step(1);
+  EXPECT_EQ(layout->layouts, 4) << "the outer canvas takes over a disabled inner one";
 }
 
 TEST_F(WidgetTest, PressByPathActsLikeAClick) {

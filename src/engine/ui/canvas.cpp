@@ -49,7 +49,7 @@ void Canvas::OnDisable() {
 
 void Canvas::Update() { UIInput::ProcessFrame(); }
 
-void Canvas::LateUpdate() { LayoutGroup::LayoutTree(GetNode()); }
+void Canvas::LateUpdate() { LayoutGroup::LayoutCanvas(GetNode()); }
 
 void Canvas::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   sortingOrder = JsonGet<int>(f, "sortingOrder", sortingOrder);

@@ -1,12 +1,15 @@
 #include "engine/ui/layout_group.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/asset_database.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
 #include "engine/presentation/json_util.h"
+#include "engine/presentation/live_list.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/widget.h"
 
 namespace ev {
@@ -24,16 +27,76 @@ LayoutGroup::Alignments ReadAlignment(const nlohmann::json& f, const char* field
   return def;
 }
 
-void LayoutPostOrder(Node& n) {
-  for (Node* ch : n.Children())
-    if (ch->ActiveInHierarchy()) LayoutPostOrder(*ch);
-  for (auto* g : n.GetComponents<LayoutGroup>())
-    if (g->IsActiveAndEnabled()) g->Layout();
+void Put(LayoutGroup::State& out, float f) { out.push_back(std::bit_cast<uint32_t>(f)); }
+void Put(LayoutGroup::State& out, Vec2 v) {
+  Put(out, v.x);
+  Put(out, v.y);
+}
+void Put(LayoutGroup::State& out, const Rect& r) {
+  Put(out, r.x);
+  Put(out, r.y);
+  Put(out, r.width);
+  Put(out, r.height);
+}
+void PutPlacement(LayoutGroup::State& out, const Widget& w) {
+  Put(out, w.anchorMin);
+  Put(out, w.anchorMax);
+  Put(out, w.pivot);
+  Put(out, w.anchoredPosition);
+  Put(out, w.sizeDelta);
 }
 }  // namespace
 
-void LayoutGroup::LayoutTree(Node& root) {
-  if (root.ActiveInHierarchy()) LayoutPostOrder(root);
+void LayoutGroup::OnEnable() { LiveList<LayoutGroup>::Add(this); }
+
+void LayoutGroup::OnDisable() { LiveList<LayoutGroup>::Remove(this); }
+
+void LayoutGroup::LayoutCanvas(Node& canvasNode) {
+  // Inner groups first: a group reads its children's sizes and may set its own (fitContent).
+  // Groups in separate branches do not touch each other, so depth alone orders them.
+  static std::vector<std::pair<int, LayoutGroup*>> mine;
+  mine.clear();
+  for (LayoutGroup* g : LiveList<LayoutGroup>::All()) {
+    if (!g->IsActiveAndEnabled()) continue;
+    int depth = 0;
+    const Node* canvas = nullptr;
+    for (const Node* n = &g->GetNode(); n; n = n->Parent(), ++depth) {
+      Canvas* c = canvas ? nullptr : n->GetComponent<Canvas>();
+      if (c && c->IsActiveAndEnabled()) canvas = n;
+    }
+    if (canvas == &canvasNode) mine.emplace_back(depth, g);
+  }
+  std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [depth, g] : mine) g->LayoutIfChanged();
+}
+
+void LayoutGroup::CaptureState(State& out) const {
+  out.clear();
+  auto* self = GetComponent<Widget>();
+  if (!self) return;
+  Put(out, paddingLeft);
+  Put(out, paddingRight);
+  Put(out, paddingTop);
+  Put(out, paddingBottom);
+  Put(out, spacing);
+  out.push_back(static_cast<uint32_t>(mainAlignment) | static_cast<uint32_t>(crossAlignment) << 4 |
+                static_cast<uint32_t>(stretchCross) << 8 | static_cast<uint32_t>(fitContent) << 9);
+  CaptureOwnSettings(out);
+  Put(out, self->ParentRect());
+  PutPlacement(out, *self);
+  for (Node* ch : GetNode().Children()) {
+    Widget* w = ch->ActiveSelf() && !ch->IsDestroyed() ? ch->GetComponent<Widget>() : nullptr;
+    out.push_back(w ? 1 : 0);
+    if (w) PutPlacement(out, *w);
+  }
+}
+
+void LayoutGroup::LayoutIfChanged() {
+  static State now;
+  CaptureState(now);
+  if (!laidOut.empty() && now == laidOut) return;
+  Layout();
+  CaptureState(laidOut);
 }
 
 std::vector<Widget*> LayoutGroup::LaidOutChildren() const {
@@ -69,6 +132,12 @@ void LayoutGroup::LayoutLine(bool horizontal) {
   auto* self = GetComponent<Widget>();
   if (!self) return;
   auto kids = LaidOutChildren();
+  // A child's parent rectangle is this group's: sizes from it, without walking up again.
+  auto sizeIn = [](const Widget& k, const Rect& parent) {
+    Rect r = k.ComputeRect(parent);
+    return Vec2{r.width, r.height};
+  };
+  Rect selfRect = self->CanvasRect();
   auto mainOf = [&](Vec2 v) { return horizontal ? v.x : v.y; };
   auto crossOf = [&](Vec2 v) { return horizontal ? v.y : v.x; };
   const float padMainStart = horizontal ? paddingLeft : paddingTop;
@@ -76,19 +145,20 @@ void LayoutGroup::LayoutLine(bool horizontal) {
   const float padCrossStart = horizontal ? paddingTop : paddingLeft;
   const float padCrossEnd = horizontal ? paddingBottom : paddingRight;
   float total = 0;
-  for (auto* k : kids) total += mainOf(k->Size());
+  for (auto* k : kids) total += mainOf(sizeIn(*k, selfRect));
   total += spacing * (kids.empty() ? 0 : kids.size() - 1);
   if (fitContent) {
-    Vec2 size = self->Size();
+    Vec2 size{selfRect.width, selfRect.height};
     float fitted = total + padMainStart + padMainEnd;
     self->SetSizeWithCurrentAnchors(horizontal ? Vec2{fitted, size.y} : Vec2{size.x, fitted});
+    selfRect = self->CanvasRect();
   }
-  Vec2 size = self->Size();
+  Vec2 size{selfRect.width, selfRect.height};
   float innerMain = mainOf(size) - padMainStart - padMainEnd;
   float innerCross = crossOf(size) - padCrossStart - padCrossEnd;
   float along = padMainStart + AlignOffset(mainAlignment, innerMain - total);
   for (auto* k : kids) {
-    Vec2 s = k->Size();
+    Vec2 s = sizeIn(*k, selfRect);
     if (stretchCross) (horizontal ? s.y : s.x) = innerCross;
     float across = padCrossStart + AlignOffset(crossAlignment, innerCross - crossOf(s));
     if (horizontal) Place(*k, along, across, s);
@@ -139,6 +209,12 @@ void LayoutGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   crossAlignment = ReadAlignment(f, "crossAlignment", crossAlignment);
   stretchCross = JsonGet<bool>(f, "stretchCross", stretchCross);
   fitContent = JsonGet<bool>(f, "fitContent", fitContent);
+}
+
+void GridLayout::CaptureOwnSettings(State& out) const {
+  Put(out, cellSize);
+  Put(out, cellSpacing);
+  out.push_back(static_cast<uint32_t>(columns));
 }
 
 void GridLayout::Deserialize(const nlohmann::json& f, AssetDatabase& db) {

@@ -1,8 +1,12 @@
 // Row, column and grid placement of a widget's active children. The group drives its
 // children's anchors (top-left), pivots and positions; sizes stay the children's own unless
 // the group stretches them across. fitContent grows the group itself to what it holds (the
-// content of a ScrollView). Canvas runs every group once a frame, inner groups first.
+// content of a ScrollView). Each canvas lays out its groups once a frame, inner groups first,
+// and leaves alone a group whose rectangle and children are as its last layout left them.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -22,17 +26,30 @@ class LayoutGroup : public Component {
   bool stretchCross = false;  // children fill the cross size
   bool fitContent = false;
 
+  using State = std::vector<uint32_t>;
+
   virtual void Layout() = 0;
-  // Every group under root, children before parents.
-  static void LayoutTree(Node& root);
+  // The enabled groups whose nearest enabled canvas sits on canvasNode, inner groups first;
+  // only those whose inputs changed since their last layout run Layout.
+  static void LayoutCanvas(Node& canvasNode);
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
+  // Everything Layout reads and writes: the settings, the group's and its parent's
+  // rectangles and the placement fields of its children.
+  void CaptureState(State& out) const;
+  virtual void CaptureOwnSettings(State& out) const {}
   std::vector<Widget*> LaidOutChildren() const;
   static void Place(Widget& child, float left, float top, Vec2 size);
   static float AlignOffset(Alignments a, float free);
   void LayoutLine(bool horizontal);
+
+ private:
+  void LayoutIfChanged();
+  State laidOut;  // CaptureState right after the last Layout
 };
 
 class RowLayout : public LayoutGroup {
@@ -53,6 +70,9 @@ class GridLayout : public LayoutGroup {
   void Layout() override;
   // Fields: "cellSize", "cellSpacing", "columns", and the LayoutGroup fields.
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+
+ protected:
+  void CaptureOwnSettings(State& out) const override;
 };
 
 }  // namespace ev
