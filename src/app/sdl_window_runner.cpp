@@ -13,6 +13,9 @@
 #include "app/window_runner.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#ifdef EMBERVAULT_HAS_LIBNOTIFY
+#include "engine/notify/libnotify_service.h"
+#endif
 #include "engine/preference_store.h"
 #include "engine/services/platform.h"
 #include "engine/sdl/sdl_audio_device.h"
@@ -131,6 +134,9 @@ int RunWindow(const AppOptions& options) {
   std::unique_ptr<sdl::MixerAudioDevice> audio = sdl::MixerAudioDevice::Open(content / "sounds");
   if (audio) AudioDevice::SetCurrent(audio.get());
 
+#ifdef EMBERVAULT_HAS_LIBNOTIFY
+  InstallDesktopNotifications((content / "sprites" / "icon_ember.svg").string());
+#endif
   int exitCode = 0;
   {
     GameApp app(options);
