@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/game_modules.h"
+#include "core/helper.h"
 #include "core/save_manager.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
@@ -39,6 +40,9 @@ GameApp::~GameApp() {
 void GameApp::Init() {
   ProcessReset::ResetAll();  // nothing of an earlier run in this process carries over
   Random::InitState(options.seed);
+  // The utilities' fixed-seed generator starts afresh too, so a second run in one process
+  // (tests) repeats the first.
+  Helper::SharedRandom().Seed(0);
   Input::Reset();
   Input::screenWidth = options.width;
   Input::screenHeight = options.height;

@@ -5,6 +5,7 @@
 #include "economy/economy_module.h"
 #include "engine/engine_module.h"
 #include "engine/scene.h"
+#include "liveops/liveops_module.h"
 #include "production/boost/boost_module.h"
 #include "research/research_module.h"
 #include "run/run_module.h"
@@ -25,6 +26,8 @@ const std::vector<GameModule>& GameModules() {
       // Buffs before anything reads a stat through them; the generator restores its level buffs.
       {"boost", InstallBoost},
       {"engine", InstallEngine},
+      // Tasks, the event, the tutorial and notifications read the run's counters.
+      {"liveops", InstallLiveOps},
       // The interface last: its screens show what the managers above hold.
       {"ui", InstallUi},
       {"tapping", InstallTapping},

@@ -8,6 +8,7 @@
 #include "engine/preference_store.h"
 #include "liveops/task_manager.h"
 #include "research/skill_manager.h"
+#include "run/game_manager.h"
 #include "run/run_links.h"
 
 namespace ev {
@@ -89,6 +90,8 @@ bool Tutorial::StepDone(const TutorialStep& s) {
 
 void Tutorial::SetTutorialStep(TutorialStep* s, bool forceEditor, bool skippable) {
   if (!s || isActive || WasSkipped() || StepDone(*s)) return;
+  // A player who left the game to idle is not there to be guided.
+  if (const GameManager* gm = GameManager::Ins(); gm && gm->IdleModeEnabled()) return;
   if (s->Entries.empty()) {
     Log::Warning("Tutorial step " + s->name + " has no entries; it is marked done");
     PreferenceStore::Current().SetInt(kDonePrefix + s->name, 1);
@@ -168,8 +171,9 @@ void Tutorial::BackgroundTapped() {
     changed.Raise();
     return;
   }
-  const bool waits = e->AutoContinueIfTaskCompleted || e->HighlightedButtonTriggersNextStep || waitForPanel;
-  if (e->ActiveBGButton && !waits) NextEntry();
+  // A tap continues unless the entry waits for its button or a panel; waiting for the task
+  // to complete is authored by switching the background button off.
+  if (e->ActiveBGButton && !e->HighlightedButtonTriggersNextStep && !waitForPanel) NextEntry();
 }
 
 void Tutorial::HighlightPressed() {

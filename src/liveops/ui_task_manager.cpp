@@ -38,7 +38,9 @@ void UITaskManager::UpdateTask() {
     b.text = task->Description.empty() ? tm->GetTaskTitle(task) : task->Description;
     b.sliderMin = 0;
     b.sliderMax = task->ValueOffset + m.ScaledGoalValue;
-    b.sliderValue = task->TotalValue ? m.CurrentValue : m.CurrentValue - m.StartValue;
+    // A slider holds its value inside its range, and the text shows the slider's value.
+    b.sliderValue = std::clamp(task->TotalValue ? m.CurrentValue : m.CurrentValue - m.StartValue, b.sliderMin,
+                               std::max(b.sliderMin, b.sliderMax));
     if (task->Type == Stats::REACHED_ZONE) {
       const double highest = std::max(1.0, StatisticManager::GetStatistic(Stats::REACHED_ZONE, "max"));
       b.progressText = "Highest: " + Helper::FormatFixed(Helper::RoundHalfAwayFromZero(highest), 0, 0);

@@ -2,6 +2,9 @@
 // controls are reached by path, and idle mode playing through wave results by itself.
 #include <gtest/gtest.h>
 
+#include "engine/preference_store.h"
+#include "liveops/tutorial.h"
+
 #include "app/game_app.h"
 #include "combat/bombs/ui_bomb_button.h"
 #include "economy/resource_manager.h"
@@ -32,6 +35,9 @@ class GameHudTest : public ::testing::Test {
     o.contentDir = ResolveContentDir(std::nullopt);
     app = std::make_unique<GameApp>(o);
     app->Init();
+    // A returning player: the new-player tutorial (which keeps bomb counts and claims results
+    // by itself) is behind them.
+    PreferenceStore::Current().SetInt(Tutorial::kSkippedKey, 1);
     Frames(2);
   }
   void TearDown() override {

@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/preference_store.h"
+#include "liveops/tutorial.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +56,9 @@ class GameScreenRenderTest : public ::testing::Test {
     o.contentDir = ResolveContentDir(std::nullopt);
     app = std::make_unique<GameApp>(o);
     app->Init();
+    // A returning player: the new-player tutorial (which keeps bomb counts and claims results
+    // by itself) is behind them.
+    PreferenceStore::Current().SetInt(Tutorial::kSkippedKey, 1);
     renderer = std::make_unique<sdl::Renderer>(session->Renderer(), o.contentDir);
   }
   void TearDown() override {

@@ -145,8 +145,8 @@ TEST_F(TaskTest, OffsetsAndTotalsFollowTheirRules) {
   ASSERT_TRUE(tm.AcceptCompletedTask());
   // Total with offset: start and current both carry it, so 12 kills of 10 is done at once.
   EXPECT_TRUE(tm.GetMetaData(tm.GetCurrentTask()).IsComplete());
-  EXPECT_EQ(bar.sliderValue, 16);
   EXPECT_EQ(bar.sliderMax, 14);
+  EXPECT_EQ(bar.progressText, "14/14");  // the slider keeps 16 inside its range
   ASSERT_TRUE(tm.AcceptCompletedTask());
   EXPECT_EQ(bar.progressText, "Highest: 1");
   StatisticManager::SetStatistic(Stats::REACHED_ZONE, "max", 2);

@@ -22,7 +22,8 @@ class TutorialTest : public LiveOpsFixture {
     AddAssets(R"([
       {"kind": "TutorialStep", "name": "TS_Fight", "Entries": [
         {"Text": "Hi!"},
-        {"Text": "Tap them.", "CustomMethod": {"kind": "CTM_TapToAttack"}, "AutoContinueIfTaskCompleted": true},
+        {"Text": "Tap them.", "CustomMethod": {"kind": "CTM_TapToAttack"}, "AutoContinueIfTaskCompleted": true,
+         "ActiveBGButton": false},
         {"Text": "Claim.", "CustomMethod": {"kind": "CTM_HighlightClaimButton"}, "HighlightedButtonTriggersNextStep": true}]},
       {"kind": "TutorialStep", "name": "TS_Panel", "CanBeSkipped": false, "Entries": [
         {"Text": "Open it.", "TargetPanel": "Heroes",
