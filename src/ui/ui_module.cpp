@@ -15,6 +15,7 @@
 #include "ui/android_input_handler.h"
 #include "ui/audio/game_audio.h"
 #include "ui/hud/game_hud.h"
+#include "ui/liveops/liveops_views.h"
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
 #include "ui/settings/ui_settings_panel.h"
@@ -117,7 +118,9 @@ void InstallUi(GameSceneBuilder& b) {
   BuildChestScreen(scene, db);
   AddGameScreen(scene, db);  // after the screens its buttons open
   AddSettingsScreen(scene);
+  BuildLiveOpsScreens(scene, db);
   BuildMainMenuBar(scene, db);  // finds its panels by name: after every screen
+  BuildLiveOpsOverlays(scene, db);
   BuildChestNotifier(scene, db);
   BuildLevelUpFanfare(scene, db);
   AddTermsOfUse(scene);  // above everything else
