@@ -66,7 +66,7 @@ Event<>& EntityManager::OnEntitySpawn() {
 }
 
 const EntityManager::StatRefs& EntityManager::Stats() {
-  if (ins) return ins->refs;
+  if (Ins()) return Ins()->refs;
   // No manager: the stat types of the same names in the current database.
   static StatRefs fallback;
   static AssetDatabase* resolvedFor = nullptr;
@@ -100,7 +100,7 @@ void EntityManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
 }
 
 void EntityManager::Awake() {
-  ins = this;
+  SetIns(this);
   ResolveDefaults(refs, AssetDatabase::Current());
   for (auto& r : kRefs)
     if (!(refs.*r.field)) Log::Warning(std::string("EntityManager has no stat type ") + r.name + "; it reads as 0");
@@ -122,7 +122,7 @@ void EntityManager::OnDisable() {
 }
 
 void EntityManager::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
   allEntities.clear();
 }
 

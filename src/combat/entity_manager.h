@@ -11,14 +11,14 @@
 #include "economy/resource_scale.h"
 #include "economy/stat_type.h"
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/event.h"
 #include "engine/math.h"
 
 namespace ev {
 
-class EntityManager : public Component {
+class EntityManager : public Singleton<EntityManager> {
  public:
-  static EntityManager* Ins() { return ins; }
 
   // The stat types of the combat rules.
   struct StatRefs {
@@ -90,7 +90,6 @@ class EntityManager : public Component {
   void UpdateCurrentAreaInfo();
 
  private:
-  static inline EntityManager* ins = nullptr;
   std::map<Entity::FactionTypes, std::vector<Ref<Entity>>> allEntities;
   bool entitiesCanAct = true;
   ResourceType* currentSoftCurrency = nullptr;

@@ -10,10 +10,10 @@ namespace ev {
 
 EV_REGISTER_COMPONENT(PopoffTextManager, "PopoffTextManager");
 
-void PopoffTextManager::Awake() { ins = this; }
+void PopoffTextManager::Awake() { SetIns(this); }
 
 void PopoffTextManager::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
   numbers.clear();
 }
 

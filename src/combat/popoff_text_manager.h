@@ -7,13 +7,13 @@
 
 #include "combat/ui_damage_number.h"
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/math.h"
 
 namespace ev {
 
-class PopoffTextManager : public Component {
+class PopoffTextManager : public Singleton<PopoffTextManager> {
  public:
-  static PopoffTextManager* Ins() { return ins; }
   static inline bool ShowDamageNumbers = true;
 
   void Awake() override;
@@ -29,7 +29,6 @@ class PopoffTextManager : public Component {
   size_t ActiveCount() const;
 
  private:
-  static inline PopoffTextManager* ins = nullptr;
   std::vector<UIDamageNumber*> numbers;
 };
 

@@ -18,13 +18,13 @@ void UIBossOverlay::Deserialize(const nlohmann::json& f, AssetDatabase&) {
 }
 
 void UIBossOverlay::Awake() {
-  ins = this;
+  SetIns(this);
   backgroundAlpha = 0;
   elementVisible = false;
 }
 
 void UIBossOverlay::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void UIBossOverlay::PlayAnimation(bool won, std::function<void()> endCallback) {

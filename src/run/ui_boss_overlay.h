@@ -8,16 +8,15 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/singleton.h"
 
 namespace ev {
 
-class UIBossOverlay : public Component {
+class UIBossOverlay : public Singleton<UIBossOverlay> {
  public:
   std::string AnimWin = "BossOverlay_Win";
   std::string AnimLoss = "BossOverlay_Loss";
   float AnimLength = 1.0f;
-
-  static UIBossOverlay* Ins() { return ins; }
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
@@ -37,7 +36,6 @@ class UIBossOverlay : public Component {
  private:
   Routine SignalEnd(float seconds);
   Routine Fade(float target, float speed);
-  static inline UIBossOverlay* ins = nullptr;
   float backgroundAlpha = 0;
   bool backgroundVisible = false;
   bool elementVisible = false;

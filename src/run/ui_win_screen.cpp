@@ -42,13 +42,13 @@ void UIWinScreen::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
 }
 
 void UIWinScreen::Awake() {
-  ins = this;
+  SetIns(this);
   EnsureEntries();
   if (GetComponent<Widget>()) BuildWidgets();
 }
 
 void UIWinScreen::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void UIWinScreen::EnsureEntries() {

@@ -13,6 +13,7 @@
 
 #include "economy/resource_data.h"
 #include "engine/component.h"
+#include "engine/singleton.h"
 
 namespace ev {
 
@@ -20,7 +21,7 @@ class ResourceType;
 class Text;
 class Button;
 
-class UIWinScreen : public Component {
+class UIWinScreen : public Singleton<UIWinScreen> {
  public:
   enum WinEntry { SOFT = 0, SCRAP = 1, LOCAL1 = 2, LOCAL2 = 3, GEMS = 4 };
   static constexpr float kAutoCollectSeconds = 5;
@@ -51,8 +52,6 @@ class UIWinScreen : public Component {
   std::string skullSprite;
   float backgroundHeight = 0;
 
-  static UIWinScreen* Ins() { return ins; }
-
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
   void OnDestroy() override;
@@ -80,7 +79,6 @@ class UIWinScreen : public Component {
   Routine ContinueAfter(float seconds);
   void ClaimThenContinue();
   void EnsureEntries();
-  static inline UIWinScreen* ins = nullptr;
   bool claimed = false;
   bool shown = false;
   int countdown = 0;

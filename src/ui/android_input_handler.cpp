@@ -23,10 +23,10 @@ bool AndroidInputHandler::IsTutorialActive() {
   return (TutorialActive && TutorialActive()) || RunLinks::TutorialActive();
 }
 
-void AndroidInputHandler::Awake() { ins = this; }
+void AndroidInputHandler::Awake() { SetIns(this); }
 
 void AndroidInputHandler::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void AndroidInputHandler::PressBack() {

@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/event.h"
 
 namespace ev {
 
-class AndroidInputHandler : public Component {
+class AndroidInputHandler : public Singleton<AndroidInputHandler> {
  public:
   static constexpr const char* kBackKey = "Escape";
   static constexpr const char* kHomeKey = "Home";
@@ -22,8 +23,6 @@ class AndroidInputHandler : public Component {
   static inline std::function<bool()> TutorialActive;
   static bool IsTutorialActive();
 
-  static AndroidInputHandler* Ins() { return ins; }
-
   // Raises the back key as if it had been pressed.
   static void PressBack();
   // Back() on the current panel's go-back handler (not while the tutorial is active).
@@ -35,7 +34,6 @@ class AndroidInputHandler : public Component {
   void OnDestroy() override;
 
  private:
-  static inline AndroidInputHandler* ins = nullptr;
 };
 
 }  // namespace ev

@@ -8,16 +8,16 @@ namespace ev {
 EV_REGISTER_COMPONENT(AudioPlayer, "AudioPlayer");
 
 void AudioPlayer::Awake() {
-  if (ins && ins != this) Log::Warning("A second AudioPlayer was created; the newest one plays");
-  ins = this;
+  if (Ins() && Ins() != this) Log::Warning("A second AudioPlayer was created; the newest one plays");
+  SetIns(this);
   musicVolume = defaultMusicVolume;
   sfxVolume = defaultSFXVolume;
 }
 
 void AudioPlayer::OnDestroy() {
-  if (ins == this) {
+  if (Ins() == this) {
     AudioDevice::Current().StopMusic();
-    ins = nullptr;
+    SetIns(nullptr);
   }
 }
 

@@ -7,18 +7,17 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/presentation/audio_device.h"
 
 namespace ev {
 
-class AudioPlayer : public Component {
+class AudioPlayer : public Singleton<AudioPlayer> {
  public:
   enum AUDIO_TYPES { MUSIC = 0, SFX = 1 };
 
   float defaultMusicVolume = 1.0f;
   float defaultSFXVolume = 1.0f;
-
-  static AudioPlayer* Ins() { return ins; }
   // The preference key of a channel's switch: "MUSIC" or "SFX".
   static const char* ChannelName(AUDIO_TYPES type) { return type == MUSIC ? "MUSIC" : "SFX"; }
 
@@ -48,7 +47,6 @@ class AudioPlayer : public Component {
 
  private:
   bool CheckClip(const std::string& clipId);
-  static inline AudioPlayer* ins = nullptr;
   float musicVolume = 1.0f;
   float sfxVolume = 1.0f;
   bool musicMuted = false;

@@ -21,8 +21,8 @@ void GameAudio::Deserialize(const nlohmann::json& f, AssetDatabase&) {
 }
 
 void GameAudio::Awake() {
-  if (ins && ins != this) Log::Warning("A second GameAudio was created; the newest one plays");
-  ins = this;
+  if (Ins() && Ins() != this) Log::Warning("A second GameAudio was created; the newest one plays");
+  SetIns(this);
   // Skill sounds and the fight's music follow the same rules as every other sound.
   SoundRules::Install(
       [](const std::string& clip, float pitchRandomness) {
@@ -34,8 +34,8 @@ void GameAudio::Awake() {
 }
 
 void GameAudio::OnDestroy() {
-  if (ins == this) {
-    ins = nullptr;
+  if (Ins() == this) {
+    SetIns(nullptr);
     SoundRules::Reset();
   }
 }

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/presentation/audio_player.h"
 
 namespace ev {
 
-class GameAudio : public Component {
+class GameAudio : public Singleton<GameAudio> {
  public:
   struct AudioGroup {
     std::string IntroClip;
@@ -21,8 +22,6 @@ class GameAudio : public Component {
 
   std::string SFX_ButtonPressed = "sfx_button";
   std::string SFX_ButtonFail = "sfx_fail";
-
-  static GameAudio* Ins() { return ins; }
   // The switch of a channel: its preference is 0.
   static bool IsEnabled(AudioPlayer::AUDIO_TYPES type);
   static bool IsMusicEnabled() { return IsEnabled(AudioPlayer::MUSIC); }
@@ -47,7 +46,6 @@ class GameAudio : public Component {
   AudioPlayer* Player() const;
   Routine DelayedSFX(std::string clip, float delay, float pitchRandomness);
   Routine IntroThenLoop(float introLength);
-  static inline GameAudio* ins = nullptr;
   AudioGroup tempGroup;
   RoutineHandle musicRoutine;
 };

@@ -7,10 +7,10 @@ namespace ev {
 
 EV_REGISTER_COMPONENT(UICurrencyHeader, "UICurrencyHeader");
 
-void UICurrencyHeader::Awake() { ins = this; }
+void UICurrencyHeader::Awake() { SetIns(this); }
 
 void UICurrencyHeader::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void UICurrencyHeader::SetSlot(int slot, ResourceType* type) {

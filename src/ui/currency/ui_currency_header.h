@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/singleton.h"
 #include "engine/node.h"
 #include "ui/currency/ui_update_currency_info.h"
 
@@ -11,11 +12,9 @@ namespace ev {
 
 class ResourceType;
 
-class UICurrencyHeader : public Component {
+class UICurrencyHeader : public Singleton<UICurrencyHeader> {
  public:
   std::vector<Ref<UIUpdateCurrencyInfo>> CurrencyInfos;
-
-  static UICurrencyHeader* Ins() { return ins; }
   void AddSlot(UIUpdateCurrencyInfo* slot) { CurrencyInfos.emplace_back(slot); }
   void SetSlot(int slot, ResourceType* type);
   void ResetSlots() {}
@@ -24,7 +23,6 @@ class UICurrencyHeader : public Component {
   void OnDestroy() override;
 
  private:
-  static inline UICurrencyHeader* ins = nullptr;
 };
 
 }  // namespace ev

@@ -55,10 +55,10 @@ void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   }
 }
 
-void GameHud::Awake() { ins = this; }
+void GameHud::Awake() { SetIns(this); }
 
 void GameHud::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 GameHud* GameHud::Create(Scene& scene, AssetDatabase& db) {

@@ -7,6 +7,7 @@
 // HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations
 // (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
+#include "engine/singleton.h"
 #include "engine/node.h"
 #include <map>
 #include <string>
@@ -22,7 +23,7 @@ namespace ev {
 class Prefab;
 class ResourceType;
 
-class GameHud : public Component {
+class GameHud : public Singleton<GameHud> {
  public:
   static constexpr const char* kPanelName = "[Panel] Game HUD";
 
@@ -41,8 +42,6 @@ class GameHud : public Component {
   const AnimationSet* OverlayAnimations = nullptr;
   const AnimationSet* FighterAnimations = nullptr;
   std::map<std::string, const AnimationSet*> FighterAnimationsByID;
-
-  static GameHud* Ins() { return ins; }
   // Makes the panel under the panel manager and everything the game screen shows.
   static GameHud* Create(Scene& scene, AssetDatabase& db);
 
@@ -61,7 +60,6 @@ class GameHud : public Component {
   void BuildBottom(Node* panel);
   void BuildScroller(Node* panel, Scene& scene);
   void BuildWorldCanvases(Scene& scene);
-  static inline GameHud* ins = nullptr;
   Ref<Button> idleButton;
   Ref<Text> idleLabel;
 };
