@@ -47,13 +47,9 @@ void CreateCamera(Scene& scene, AssetDatabase& db) {
 
 void CreateResultScreenAndBossOverlay(Scene& scene, AssetDatabase& db) {
   Canvas* canvas = Canvas::Create(scene, "RunCanvas", 40);
+  // Logic only: the game screen's view draws it. Its node is active while a result is shown.
   Node* screen = CreateManager<UIWinScreen>(scene, db, "P_UIWinScreen", "UIWinScreen", &canvas->GetNode());
-  if (!screen->GetComponent<Widget>()) {
-    // Widgets laid out in code need the rectangle; a bare screen gets one now.
-    screen->AddComponent<Widget>()->SetAnchor({0.5f, 0.5f}).SetSize({960, 700});
-    screen->GetComponent<UIWinScreen>()->BuildWidgets();
-  }
-  screen->SetActive(false);  // hidden until a result
+  screen->SetActive(false);
   CreateManager<UIBossOverlay>(scene, db, "P_UIBossOverlay", "UIBossOverlay", &canvas->GetNode());
 }
 }  // namespace

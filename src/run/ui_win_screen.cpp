@@ -9,10 +9,6 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
-#include "engine/ui/button.h"
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
-#include "engine/ui/widget.h"
 #include "run/area_info.h"
 #include "run/area_manager.h"
 #include "run/game_manager.h"
@@ -44,7 +40,6 @@ void UIWinScreen::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
 void UIWinScreen::Awake() {
   SetIns(this);
   EnsureEntries();
-  if (GetComponent<Widget>()) BuildWidgets();
 }
 
 void UIWinScreen::OnDestroy() {
@@ -128,7 +123,6 @@ void UIWinScreen::SetInfo(bool wonWave) {
       gemTextVisible = false;
     }
     Doubled();
-    RefreshWidgets();
     if (GameManager* gm = GameManager::Ins(); gm && gm->IdleModeEnabled()) {
       ClaimThenContinue();
       return;
@@ -141,7 +135,6 @@ void UIWinScreen::SetInfo(bool wonWave) {
     ResourcesOnLoss[SOFT].Amount = amount > 0 ? amount : 0;
     payoutVisible = true;
     Doubled();
-    RefreshWidgets();
     if (GameManager* gm = GameManager::Ins(); gm && gm->IdleModeEnabled()) {
       if (GetNode().ActiveInHierarchy()) StartRoutine(AutoClaimCountdown());
       else ClaimThenContinue();
@@ -160,7 +153,6 @@ void UIWinScreen::Doubled() {
     ResourcesOnLoss[SOFT].Amount *= 3;
     TextClaimButton = "<size=-5>Resources Tripled!\n</size>Claim";
   }
-  RefreshWidgets();
 }
 
 void UIWinScreen::Claim() {
@@ -176,7 +168,6 @@ void UIWinScreen::Claim() {
       if (r.Type && r.Amount != 0) pay.push_back(r);
     if (ResourceManager* rm = ResourceManager::Ins(); rm && !pay.empty()) rm->AddResources(pay, true, false, false);
   }
-  RefreshWidgets();
 }
 
 void UIWinScreen::Continue() {
@@ -202,13 +193,11 @@ Routine UIWinScreen::AutoClaimCountdown() {
   countdown = static_cast<int>(left);
   timerVisible = true;
   TextTimer = RunText::Format("Auto collect in {0}s", {std::to_string(countdown)});
-  RefreshWidgets();
   while (left > 0) {
     co_await WaitForSeconds(1.0);
     left -= 1;
     countdown = static_cast<int>(left);
     TextTimer = RunText::Format("Auto collect in {0}s", {std::to_string(countdown)});
-    RefreshWidgets();
   }
   timerVisible = false;
   // Claim stops this routine; the continue step runs in a routine of its own.
@@ -233,69 +222,6 @@ std::vector<std::string> UIWinScreen::PayoutLines() const {
                   Helper::NumberString(Helper::RoundHalfEven(r.Amount), true));
   }
   return out;
-}
-
-// ---------------------------------------------------------------- widgets
-
-void UIWinScreen::BuildWidgets() {
-  if (widgets.title) return;
-  Scene& scene = GetScene();
-  Node* root = &GetNode();
-  if (!root->GetComponent<Image>()) {
-    auto* bg = root->AddComponent<Image>();
-    bg->color = Color{0.08f, 0.06f, 0.1f, 0.92f};
-  }
-  auto text = [&](const char* name, Vec2 pos, Vec2 size, float fontSize) {
-    Widget* w = Widget::Create(scene, root, name);
-    w->SetAnchor({0.5f, 0.5f}).SetPosition(pos).SetSize(size);
-    Text* t = w->GetNode().AddComponent<Text>();
-    t->fontSize = fontSize;
-    return t;
-  };
-  widgets.title = text("Title", {0, 170}, {860, 110}, 64);
-  widgets.highest = text("HighestWave", {0, 90}, {860, 60}, 38);
-  widgets.payout = text("Payout", {0, -20}, {860, 170}, 40);
-  widgets.gem = text("GemText", {0, -120}, {860, 50}, 34);
-  widgets.timer = text("Timer", {0, -250}, {860, 50}, 34);
-  auto button = [&](const char* name, Vec2 pos, Text** label) {
-    Widget* w = Widget::Create(scene, root, name);
-    w->SetAnchor({0.5f, 0.5f}).SetPosition(pos).SetSize({420, 110});
-    auto* img = w->GetNode().AddComponent<Image>();
-    img->color = Color{0.85f, 0.55f, 0.15f, 1};
-    Button* b = w->GetNode().AddComponent<Button>();
-    Widget* lw = Widget::Create(scene, &w->GetNode(), "Label");
-    lw->Stretch();
-    Text* t = lw->GetNode().AddComponent<Text>();
-    t->fontSize = 40;
-    if (label) *label = t;
-    return std::make_pair(b, t);
-  };
-  auto [claim, claimText] = button("ButtonClaim", {0, -180}, &widgets.claimLabel);
-  widgets.claim = claim;
-  auto [cont, contText] = button("ButtonContinue", {0, -180}, nullptr);
-  contText->text = "Continue";
-  widgets.cont = cont;
-  widgets.claim->onClick.Subscribe([this] { Claim(); });
-  widgets.cont->onClick.Subscribe([this] { Continue(); });
-  (void)claimText;
-  RefreshWidgets();
-}
-
-void UIWinScreen::RefreshWidgets() {
-  if (!widgets.title) return;
-  widgets.title->text = TextTitle;
-  widgets.highest->text = TextHighestWave;
-  std::string lines;
-  for (const std::string& l : PayoutLines()) lines += (lines.empty() ? "" : "\n") + l;
-  widgets.payout->text = payoutVisible ? lines : "";
-  widgets.gem->GetNode().SetActive(gemTextVisible);
-  widgets.gem->text = TextGemText;
-  widgets.timer->GetNode().SetActive(timerVisible);
-  widgets.timer->text = TextTimer;
-  widgets.claim->GetNode().SetActive(claimVisible);
-  if (widgets.claimLabel) widgets.claimLabel->text = TextClaimButton;
-  widgets.cont->GetNode().SetActive(continueVisible);
-  if (auto* w = GetComponent<Widget>()) w->SetSize({960, backgroundHeight > 0 ? backgroundHeight * 1.4f : 600});
 }
 
 }  // namespace ev

@@ -1,7 +1,7 @@
 // The wave result screen: what the wave pays, won or lost, paid on Claim; Continue hands
 // play back to the game flow. In idle mode (and in the tutorial) both happen by themselves,
 // after a loss in idle mode once a five-second countdown has run out. The state here is
-// what the widgets show; BuildWidgets gives it a simple form in the interface tree.
+// what the game screen's view (UIWinScreenView) draws; this component builds no widgets.
 //
 // Prefab component "UIWinScreen", fields: ResourcesOnWin [5 x {Type, Amount}],
 // ResourcesOnLoss [1], RT_Scrap, scrapIncome, resource1Income, resource2Income,
@@ -18,8 +18,6 @@
 namespace ev {
 
 class ResourceType;
-class Text;
-class Button;
 
 class UIWinScreen : public Singleton<UIWinScreen> {
  public:
@@ -70,9 +68,6 @@ class UIWinScreen : public Singleton<UIWinScreen> {
   // One line per shown payout entry ("Gold +120"), for the widgets and reports.
   std::vector<std::string> PayoutLines() const;
 
-  // Widgets under the screen's node (called once the interface tree exists).
-  void BuildWidgets();
-  void RefreshWidgets();
 
  private:
   Routine AutoClaimCountdown();
@@ -82,16 +77,6 @@ class UIWinScreen : public Singleton<UIWinScreen> {
   bool claimed = false;
   bool shown = false;
   int countdown = 0;
-  struct Widgets {
-    Text* title = nullptr;
-    Text* highest = nullptr;
-    Text* payout = nullptr;
-    Text* gem = nullptr;
-    Text* timer = nullptr;
-    Button* claim = nullptr;
-    Button* cont = nullptr;
-    Text* claimLabel = nullptr;
-  } widgets;
 };
 
 }  // namespace ev

@@ -9,9 +9,7 @@
 #include "engine/presentation/audio_player.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/canvas_group.h"
 #include "run/run_links.h"
-#include "run/ui_win_screen.h"
 #include "ui/android_input_handler.h"
 #include "ui/audio/game_audio.h"
 #include "ui/hud/game_hud.h"
@@ -57,17 +55,9 @@ void AddPanelRoot(Scene& scene) {
   });
 }
 
-// The game screen; the result screen's own plain widgets are hidden, the game screen shows it.
+// The game screen, with the views of the result screen and the boss overlay.
 void AddGameScreen(Scene& scene, AssetDatabase& db) {
-  if (scene.FindObjectOfType<GameHud>(true)) return;
-  GameHud::Create(scene, db);
-  if (UIWinScreen* logic = scene.FindObjectOfType<UIWinScreen>(true)) {
-    auto* veil = logic->GetNode().GetComponent<CanvasGroup>();
-    if (!veil) veil = logic->GetNode().AddComponent<CanvasGroup>();
-    veil->alpha = 0;
-    veil->blocksRaycasts = false;
-    veil->interactable = false;
-  }
+  if (!scene.FindObjectOfType<GameHud>(true)) GameHud::Create(scene, db);
 }
 
 void AddSettingsScreen(Scene& scene) {

@@ -15,6 +15,8 @@ class Widget;
 class Image;
 class Button;
 class Toggle;
+class Slider;
+class UICurrencyInfo;
 
 namespace ui {
 
@@ -32,6 +34,8 @@ struct Palette {
   static constexpr Color Shade{0.0f, 0.0f, 0.0f, 0.72f};
   static constexpr Color Premium{0.52f, 0.30f, 0.78f, 1.0f};
   static constexpr Color PrestigeTint{0.85f, 0.68f, 0.22f, 1.0f};
+  static constexpr Color Gold{1.0f, 0.83f, 0.35f, 1};
+  static constexpr Color Panel{0.11f, 0.08f, 0.15f, 0.94f};
 };
 
 // Font sizes in canvas units.
@@ -65,6 +69,20 @@ Widget* At(Node* n, Vec2 anchor, Vec2 position, Vec2 size);
 Widget* TopStrip(Widget* w, float top, float height, float sideMargin = 0);
 Widget* TopStrip(Node* n, float top, float height, float sideMargin = 0);
 Widget* Fill(Node* n, float left = 0, float bottom = 0, float right = 0, float top = 0);
+
+// Placed widgets: anchored at `anchor` with the pivot at their centre, offset by `pos`.
+Widget* Box(Node* parent, const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size);
+Image* Picture(Node* parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 pos, Vec2 size,
+               Color color = Color::White());
+Text* Label(Node* parent, const std::string& name, const std::string& text, float fontSize, Vec2 anchor, Vec2 pos,
+            Vec2 size, Color color = Color::White());
+// A button with a sprite background, a label child ("Label") and press sounds.
+Button* PushButton(Node* parent, const std::string& name, const std::string& sprite, const std::string& text,
+                   float fontSize, Vec2 anchor, Vec2 pos, Vec2 size);
+// A horizontal bar: back image and a fill image driven by a slider on the fill's node.
+Slider* Bar(Node* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Color back, Color fill);
+// Icon on the left, amount on the right.
+UICurrencyInfo* CurrencyDisplay(Node* parent, const std::string& name, Vec2 size, float fontSize);
 
 Widget* WidgetOf(Node* n);
 Node* NodeOf(Widget* w);

@@ -12,7 +12,7 @@
 #include "ui/currency/ui_currency_header.h"
 #include "ui/currency/ui_set_soft_currency.h"
 #include "ui/currency/ui_update_currency_info.h"
-#include "ui/hud/hud_builder.h"
+#include "ui/common/ui_build.h"
 #include "ui/hud/ui_boss_overlay_view.h"
 #include "ui/hud/ui_wave_display.h"
 #include "ui/hud/ui_wave_progress.h"
@@ -22,7 +22,6 @@
 #include "ui/overlays/ui_entity_camera_renderer.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/overlays/ui_entity_info_manager.h"
-#include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
 
 namespace ev {
@@ -92,17 +91,17 @@ void GameHud::Build(Scene& scene) {
 }
 
 void GameHud::BuildHeader(Node* panel) {
-  Widget* row = HudBuilder::Box(panel, "Header", {0.5f, 1}, {0.5f, 1}, {0, -24}, {1040, 92});
+  Widget* row = ui::Box(panel, "Header", {0.5f, 1}, {0.5f, 1}, {0, -24}, {1040, 92});
   auto* layout = row->GetNode().AddComponent<RowLayout>();
   layout->spacing = 18;
   layout->mainAlignment = LayoutGroup::Alignments::CENTER;
   layout->crossAlignment = LayoutGroup::Alignments::CENTER;
   auto* header = row->GetNode().AddComponent<UICurrencyHeader>();
   for (size_t i = 0; i < HeaderTypes.size(); ++i) {
-    UICurrencyInfo* info = HudBuilder::CurrencyDisplay(&row->GetNode(), "Slot" + std::to_string(i), {320, 88}, 44);
+    UICurrencyInfo* info = ui::CurrencyDisplay(&row->GetNode(), "Slot" + std::to_string(i), {320, 88}, 44);
     info->CheckForAvailableResources = false;
     auto* pill = info->GetNode().AddComponent<Image>();
-    pill->color = HudBuilder::kPanel;
+    pill->color = ui::Palette::Panel;
     pill->raycastTarget = false;
     auto* bound = info->GetNode().AddComponent<UIUpdateCurrencyInfo>();
     bound->SetDisplay(info);
@@ -113,22 +112,22 @@ void GameHud::BuildHeader(Node* panel) {
 }
 
 void GameHud::BuildWave(Node* panel) {
-  Widget* box = HudBuilder::Box(panel, "Wave", {0.5f, 1}, {0.5f, 1}, {0, -134}, {760, 150});
-  Text* label = HudBuilder::Label(&box->GetNode(), "WaveLabel", "", 60, {0.5f, 1}, {0, -44}, {760, 84});
+  Widget* box = ui::Box(panel, "Wave", {0.5f, 1}, {0.5f, 1}, {0, -134}, {760, 150});
+  Text* label = ui::Label(&box->GetNode(), "WaveLabel", "", 60, {0.5f, 1}, {0, -44}, {760, 84});
   auto* display = label->GetNode().AddComponent<UIWaveDisplay>();
   display->Format = WaveFormat;
   display->SetText(label);
-  Slider* bar = HudBuilder::Bar(&box->GetNode(), "WaveProgress", {0.5f, 0}, {-20, 28}, {660, 36},
+  Slider* bar = ui::Bar(&box->GetNode(), "WaveProgress", {0.5f, 0}, {-20, 28}, {660, 36},
                                 Color{0.07f, 0.05f, 0.1f, 0.9f}, Color{0.95f, 0.45f, 0.2f, 1});
   bar->GetNode().AddComponent<UIWaveProgress>()->SetSlider(bar);
-  HudBuilder::Picture(&box->GetNode(), "BossMark", "hud_boss", {0.5f, 0}, {340, 28}, {64, 64});
+  ui::Picture(&box->GetNode(), "BossMark", "hud_boss", {0.5f, 0}, {340, 28}, {64, 64});
 }
 
 void GameHud::BuildBottom(Node* panel) {
   // Hero bar: one icon per hero on the field.
   // Everything at the bottom sits above the main menu bar.
   const float base = ui::kMenuBarHeight;
-  Widget* heroes = HudBuilder::Box(panel, "HeroBar", {0.5f, 0}, {0.5f, 0}, {0, base + 12}, {1000, 196});
+  Widget* heroes = ui::Box(panel, "HeroBar", {0.5f, 0}, {0.5f, 0}, {0, base + 12}, {1000, 196});
   auto* layout = heroes->GetNode().AddComponent<RowLayout>();
   layout->spacing = 14;
   layout->mainAlignment = LayoutGroup::Alignments::CENTER;
@@ -137,7 +136,7 @@ void GameHud::BuildBottom(Node* panel) {
   icons->SetAnchor(&heroes->GetNode());
 
   // Bomb buttons, stacked at the right edge above the hero bar.
-  Widget* bombs = HudBuilder::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, base + 230}, {190, 420});
+  Widget* bombs = ui::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, base + 230}, {190, 420});
   auto* column = bombs->GetNode().AddComponent<ColumnLayout>();
   column->spacing = 24;
   column->mainAlignment = LayoutGroup::Alignments::END;
@@ -146,7 +145,7 @@ void GameHud::BuildBottom(Node* panel) {
     if (p) GetScene().Instantiate(*p, &bombs->GetNode());
 
   // Idle mode, bottom left.
-  Button* idle = HudBuilder::PushButton(panel, "IdleButton", "ui_button", "Idle Mode\nOFF", 38, {0, 0}, {160, base + 300},
+  Button* idle = ui::PushButton(panel, "IdleButton", "ui_button", "Idle Mode\nOFF", 38, {0, 0}, {160, base + 300},
                                         {270, 128});
   idle->onClick.Subscribe([] {
     if (GameManager* gm = GameManager::Ins()) gm->ToggleIdleMode();
@@ -156,17 +155,17 @@ void GameHud::BuildBottom(Node* panel) {
 }
 
 void GameHud::BuildScroller(Node* panel, Scene& scene) {
-  Widget* right = HudBuilder::Box(panel, "GainsRight", {1, 0.5f}, {1, 0}, {-16, 180}, {440, 400});
+  Widget* right = ui::Box(panel, "GainsRight", {1, 0.5f}, {1, 0}, {-16, 180}, {440, 400});
   auto* scroller = right->GetNode().AddComponent<UIScroller>();
   scroller->Type = ResourceType::ScrollerTypes::RIGHT;
   scroller->MaxLabels = ScrollerMaxLabels;
   scroller->heightOffset = ScrollerHeightOffset;
-  Widget* left = HudBuilder::Box(panel, "GainsLeft", {0, 0.5f}, {0, 0}, {16, 180}, {440, 400});
+  Widget* left = ui::Box(panel, "GainsLeft", {0, 0.5f}, {0, 0}, {16, 180}, {440, 400});
   auto* leftScroller = left->GetNode().AddComponent<UIScroller>();
   leftScroller->Type = ResourceType::ScrollerTypes::LEFT;
   leftScroller->MaxLabels = ScrollerMaxLabels;
   leftScroller->heightOffset = ScrollerHeightOffset;
-  Widget* target = HudBuilder::Box(panel, "ScreenTarget", {0.5f, 0.62f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  Widget* target = ui::Box(panel, "ScreenTarget", {0.5f, 0.62f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
   ResourceScrollerManager* gains = ResourceScrollerManager::Ins();
   if (!gains) gains = scene.CreateNode("ResourceScrollerManager")->AddComponent<ResourceScrollerManager>();
   gains->SetScrollers(leftScroller, scroller, target);

@@ -4,7 +4,7 @@
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
 #include "run/ui_boss_overlay.h"
-#include "ui/hud/hud_builder.h"
+#include "ui/common/ui_build.h"
 
 namespace ev {
 
@@ -21,14 +21,14 @@ void UIBossOverlayView::Build(const AnimationSet* animations) {
   v->color = Color{0, 0, 0, 0};
   v->raycastTarget = false;
   veil.Reset(v);
-  Widget* b = HudBuilder::Box(root, "Banner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 520}, {900, 300});
+  Widget* b = ui::Box(root, "Banner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 520}, {900, 300});
   banner.Reset(b);
   auto* img = b->GetNode().AddComponent<Image>();
   img->spriteId = "hud_banner_win";
   img->raycastTarget = false;
   bannerImage.Reset(img);
-  bannerText.Reset(HudBuilder::Label(&b->GetNode(), "Text", WinText, 92, {0.5f, 0.5f}, {0, 6}, {760, 140}));
-  HudBuilder::Picture(&b->GetNode(), "Skull", "hud_boss", {0.5f, 1}, {0, 10}, {130, 130});
+  bannerText.Reset(ui::Label(&b->GetNode(), "Text", WinText, 92, {0.5f, 0.5f}, {0, 6}, {760, 140}));
+  ui::Picture(&b->GetNode(), "Skull", "hud_boss", {0.5f, 1}, {0, 10}, {130, 130});
   auto* a = b->GetNode().AddComponent<Animator>();
   a->animationSet = animations;
   a->useUnscaledTime = true;  // results play the same at any game speed

@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "run/ui_win_screen.h"
 #include "ui/currency/ui_currency_info.h"
-#include "ui/hud/hud_builder.h"
+#include "ui/common/ui_build.h"
 
 namespace ev {
 
@@ -23,44 +23,44 @@ void UIWinScreenView::Build() {
   auto* dim = root->AddComponent<Image>();
   dim->color = Color{0.02f, 0.01f, 0.04f, 0.62f};
 
-  Widget* b = HudBuilder::Box(root, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {960, 760});
+  Widget* b = ui::Box(root, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {960, 760});
   box.Reset(b);
   auto* frame = b->GetNode().AddComponent<Image>();
   frame->spriteId = "ui_panel";
   Node* bn = &b->GetNode();
-  title.Reset(HudBuilder::Label(bn, "Title", "", 60, {0.5f, 1}, {0, -100}, {700, 90}, HudBuilder::kGold));
+  title.Reset(ui::Label(bn, "Title", "", 60, {0.5f, 1}, {0, -100}, {700, 90}, ui::Palette::Gold));
   title->wrap = false;
-  skullLeft.Reset(HudBuilder::Picture(bn, "SkullLeft", "skull_won", {0.5f, 1}, {-400, -100}, {84, 84}));
-  skullRight.Reset(HudBuilder::Picture(bn, "SkullRight", "skull_won", {0.5f, 1}, {400, -100}, {84, 84}));
-  highest.Reset(HudBuilder::Label(bn, "HighestWave", "", 36, {0.5f, 1}, {0, -176}, {860, 56}));
+  skullLeft.Reset(ui::Picture(bn, "SkullLeft", "skull_won", {0.5f, 1}, {-400, -100}, {84, 84}));
+  skullRight.Reset(ui::Picture(bn, "SkullRight", "skull_won", {0.5f, 1}, {400, -100}, {84, 84}));
+  highest.Reset(ui::Label(bn, "HighestWave", "", 36, {0.5f, 1}, {0, -176}, {860, 56}));
 
-  Widget* rw = HudBuilder::Box(bn, "Payout", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 110});
+  Widget* rw = ui::Box(bn, "Payout", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 110});
   auto* layout = rw->GetNode().AddComponent<RowLayout>();
   layout->spacing = 4;
   layout->mainAlignment = LayoutGroup::Alignments::CENTER;
   layout->crossAlignment = LayoutGroup::Alignments::CENTER;
   auto* group = rw->GetNode().AddComponent<UICurrencyGroup>();
   for (int i = 0; i < 5; ++i) {
-    UICurrencyInfo* info = HudBuilder::CurrencyDisplay(&rw->GetNode(), "Reward" + std::to_string(i), {180, 72}, 34);
+    UICurrencyInfo* info = ui::CurrencyDisplay(&rw->GetNode(), "Reward" + std::to_string(i), {180, 72}, 34);
     info->CheckForAvailableResources = false;
     info->Prefix = "+";
     group->AddDisplay(info);
   }
   row.Reset(group);
-  gem.Reset(HudBuilder::Label(bn, "GemText", "", 34, {0.5f, 0.5f}, {0, -50}, {860, 50}, Color{0.55f, 0.9f, 0.95f, 1}));
+  gem.Reset(ui::Label(bn, "GemText", "", 34, {0.5f, 0.5f}, {0, -50}, {860, 50}, Color{0.55f, 0.9f, 0.95f, 1}));
 
-  Button* c = HudBuilder::PushButton(bn, "ButtonClaim", "ui_button", "Claim", 44, {0.5f, 0}, {0, 150}, {560, 160});
+  Button* c = ui::PushButton(bn, "ButtonClaim", "ui_button", "Claim", 44, {0.5f, 0}, {0, 150}, {560, 160});
   claim.Reset(c);
   if (Node* l = c->GetNode().Find("Label")) claimLabel.Reset(l->GetComponent<Text>());
   c->onClick.Subscribe([] {
     if (UIWinScreen* s = UIWinScreen::Ins()) s->Claim();
   });
-  Button* k = HudBuilder::PushButton(bn, "ButtonContinue", "ui_button", "Continue", 50, {0.5f, 0}, {0, 150}, {560, 160});
+  Button* k = ui::PushButton(bn, "ButtonContinue", "ui_button", "Continue", 50, {0.5f, 0}, {0, 150}, {560, 160});
   cont.Reset(k);
   k->onClick.Subscribe([] {
     if (UIWinScreen* s = UIWinScreen::Ins()) s->Continue();
   });
-  timer.Reset(HudBuilder::Label(bn, "Timer", "", 32, {0.5f, 0}, {0, 50}, {700, 50}, Color{0.9f, 0.85f, 0.8f, 1}));
+  timer.Reset(ui::Label(bn, "Timer", "", 32, {0.5f, 0}, {0, 50}, {700, 50}, Color{0.9f, 0.85f, 0.8f, 1}));
   SetShown(false);
 }
 

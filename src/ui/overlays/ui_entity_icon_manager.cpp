@@ -6,7 +6,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/widget.h"
 #include "run/game_manager.h"
-#include "ui/hud/hud_builder.h"
+#include "ui/common/ui_build.h"
 
 namespace ev {
 
@@ -86,9 +86,9 @@ UIEntityIcon* UIEntityIconManager::BuildIcon(Scene& scene, Node* parent) {
   portrait->raycastTarget = false;
 
   Node* rn = &root->GetNode();
-  Slider* health = HudBuilder::Bar(rn, "Health", {0.5f, 0}, {0, 43}, {130, 22}, Color{0.12f, 0.06f, 0.08f, 0.9f},
+  Slider* health = ui::Bar(rn, "Health", {0.5f, 0}, {0, 43}, {130, 22}, Color{0.12f, 0.06f, 0.08f, 0.9f},
                                    Color{0.35f, 0.85f, 0.35f, 1});
-  Slider* super = HudBuilder::Bar(rn, "Super", {0.5f, 0}, {0, 18}, {130, 16}, Color{0.06f, 0.06f, 0.14f, 0.9f},
+  Slider* super = ui::Bar(rn, "Super", {0.5f, 0}, {0, 18}, {130, 16}, Color{0.06f, 0.06f, 0.14f, 0.9f},
                                   Color{1.0f, 0.78f, 0.2f, 1});
   // The bar is information only: touches pass through to the field.
   auto* group = root->GetNode().AddComponent<CanvasGroup>();
