@@ -110,7 +110,9 @@ TEST_F(ChestScreenTest, TheHeroCardCelebratesUnlocksAndTiersAndTheRosterCommitsT
     ASSERT_EQ(hm->GetInfo(c.hero)->UnlockCost, std::string(c.hero) == "H_BRANNOC" ? 15 : 10);
     Grant(c.token, c.before);
     hm->CalculateHeroTier(c.hero);
-    if (std::string(c.hero) == "H_VESSA") ASSERT_TRUE(hm->IsHeroUnlocked(c.hero));
+    if (std::string(c.hero) == "H_VESSA") {
+      ASSERT_TRUE(hm->IsHeroUnlocked(c.hero));
+    }
     Grant(c.token, c.gained);
     UIHeroTierUp* card = Card();
     ASSERT_NE(card, nullptr);
