@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "liveops/liveops_module.h"
 #include "production/boost/boost_module.h"
+#include "production/production_module.h"
 #include "research/research_module.h"
 #include "run/run_module.h"
 #include "ui/launch/launch_scenes.h"
@@ -25,6 +26,8 @@ const std::vector<GameModule>& GameModules() {
       {"run", InstallRun},
       // Buffs before anything reads a stat through them; the generator restores its level buffs.
       {"boost", InstallBoost},
+      // Stations load their queues and piles follow the zone: after the run's managers.
+      {"production", InstallProduction},
       {"engine", InstallEngine},
       // Tasks, the event, the tutorial and notifications read the run's counters.
       {"liveops", InstallLiveOps},

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
+#include "engine/scene.h"
 #include "engine/engine_module.h"
 #include "engine/wall_clock.h"
 
@@ -53,7 +54,11 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
   });
   hooks.AddScriptCommand("advance_clock", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (!ctx.clock) return Log::Warning("Script: advance_clock needs the simulated clock");
+    // The jump is time the game spent in the background: the scene hears it leave and
+    // come back, so timers and earnings while away see it as they would on a device.
+    ctx.scene.SendApplicationPause(true);
     ctx.clock->Advance(c["advance_clock"].get<double>());
+    ctx.scene.SendApplicationPause(false);
   });
   hooks.AddScriptCommand("key", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (ctx.key) ctx.key(c["key"].get<std::string>());

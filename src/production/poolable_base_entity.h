@@ -3,7 +3,7 @@
 // on the field as rubble until the next encounter takes it back.
 #pragma once
 #include "combat/base_entity.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 
 namespace ev {
 

@@ -6,7 +6,7 @@
 #include "combat/entity.h"
 #include "combat/skill.h"
 #include "core/helper.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "economy/player_stat_source.h"
 #include "economy/stat_type.h"
 #include "engine/log.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "combat/tapping/tap_manager.h"
-#include "core/object_pool.h"
+#include "engine/object_pool.h"
 #include "core/statistic_manager.h"
 #include "economy/resource_manager.h"
 #include "engine/input.h"
