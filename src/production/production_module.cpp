@@ -4,8 +4,10 @@
 #include "engine/log.h"
 #include "engine/manager_factory.h"
 #include "engine/prefab.h"
+#include "engine/process_reset.h"
 #include "engine/scene.h"
 #include "production/boost/offline_gains_check.h"
+#include "production/resource_pile.h"
 #include "production/resource_pile_manager.h"
 #include "production/time_keeper.h"
 #include "production/ui_offline_gains.h"
@@ -13,6 +15,12 @@
 namespace ev {
 
 void RegisterProductionHooks(RunnerHooks& hooks);  // production_hooks.cpp
+
+// The hooks production hands to others point into a game scene: none survives the run.
+EV_PROCESS_RESET("production hooks", [] {
+  OfflineGainsCheck::Set(nullptr);
+  ResourcePile::SetHarvestCaster(nullptr);
+});
 
 void InstallProduction(GameSceneBuilder& b) {
   Scene& scene = b.GetScene();
