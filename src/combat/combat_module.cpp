@@ -4,6 +4,7 @@
 #include "combat/popoff_text_manager.h"
 #include "combat/bombs/ui_bomb_button.h"
 #include "combat/combat_context.h"
+#include "combat/sound_rules.h"
 #include "engine/game_module.h"
 #include "engine/process_reset.h"
 #include "engine/object_pool.h"
@@ -19,6 +20,7 @@ EV_PROCESS_RESET("combat", [] {
   PopoffTextManager::ShowDamageNumbers = true;
   UIBombButton::IsTutorialActive = nullptr;
   EntityManager::MaxEntities = 30;
+  SoundRules::Reset();
 });
 }  // namespace
 
