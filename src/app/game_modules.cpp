@@ -2,6 +2,7 @@
 
 #include "combat/combat_module.h"
 #include "combat/tapping/tapping_module.h"
+#include "debug/debug_module.h"
 #include "economy/economy_module.h"
 #include "engine/engine_module.h"
 #include "engine/scene.h"
@@ -34,6 +35,8 @@ const std::vector<GameModule>& GameModules() {
       // The interface last: its screens show what the managers above hold.
       {"ui", InstallUi},
       {"tapping", InstallTapping},
+      // Tester tools see every subsystem above.
+      {"debug", InstallDebug},
   };
   return modules;
 }

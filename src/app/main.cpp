@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   cli.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);
   cli.add_flag("--memory-store", o.memoryStore, "Keep settings and progress in memory only");
   cli.add_option("--scene", o.startScene, "Scene to start in: Title, Intro or Main (default: Title in the window, Main headless)");
+  cli.add_option("--autoplay", o.autoplay,
+                 "Headless: a built-in player (greedy: buys, prestiges, moves on; idle: no purchases) that logs the pacing");
   CLI11_PARSE(cli, argc, argv);
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!report.empty()) o.report = report;

@@ -26,6 +26,7 @@ struct AppOptions {
   int width = 540, height = 960;
   bool memoryStore = false;  // keep the preference store in memory (nothing written)
   std::string startScene;    // "Title", "Intro" or "Main"; empty: the game scene
+  std::string autoplay;      // headless: the autoplayer's strategy ("greedy", "idle"); empty: none
 };
 
 // The content folder: --content, else $EMBERVAULT_DATA_DIR, else data/ beside the sources.

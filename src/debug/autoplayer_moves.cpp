@@ -1,0 +1,128 @@
+// The autoplayer's moves. Each makes one decision the way a player would press the game's
+// own buttons (the same checks, the same calls) and answers whether it did something.
+// A new move is a function here and one line in AutoplayMoves.
+#include <algorithm>
+#include <limits>
+
+#include "debug/autoplayer.h"
+#include "economy/resource_manager.h"
+#include "research/prestige.h"
+#include "research/research_rules.h"
+#include "research/skill_manager.h"
+#include "research/skill_object.h"
+#include "research/skill_type.h"
+#include "run/area_info.h"
+#include "run/area_manager.h"
+#include "run/game_manager.h"
+#include "run/hero_info.h"
+#include "run/hero_manager.h"
+
+namespace ev {
+
+namespace {
+
+// Results and resets refuse a zone change while they run; the autoplayer waits them out.
+bool FightSettled() {
+  GameManager* gm = GameManager::Ins();
+  return !gm || (gm->IsRunning() && gm->CanCheckProgress());
+}
+
+// Every track whose prestige is open, as soon as it is.
+bool PrestigeWhenPossible(Autoplayer& player) {
+  SkillManager* sm = SkillManager::Ins();
+  if (!sm || !FightSettled()) return false;
+  for (SkillType* t : {sm->SKT_Strength, sm->SKT_Mining, sm->SKT_Crafting}) {
+    if (!t || !Prestige::CanPrestige(*t)) continue;
+    const int level = t->Level() + 1;
+    if (!Prestige::ConfirmPrestige(*t, Prestige::FindRewards(t))) continue;
+    player.LogEvent("prestige", {{"track", t->name}, {"at_level", level}, {"prestige", t->PrestigeLevel()}});
+    return true;
+  }
+  return false;
+}
+
+// The highest zone whose requirements are held.
+bool MoveToTheHighestZone(Autoplayer& player) {
+  AreaManager* am = AreaManager::Ins();
+  const ResourceManager* rm = ResourceManager::Ins();
+  if (!am || !rm || !FightSettled()) return false;
+  int best = AreaManager::CurrentAreaIndex;
+  for (int i = AreaManager::CurrentAreaIndex + 1; i < am->AreaCount(); ++i) {
+    const HeroesAreaInfo* info = am->GetInfo(i);
+    if (!info) continue;
+    bool met = true;
+    for (const ResourceData& r : info->Requirements)
+      if (r.Amount > 0 && !rm->HasResource(r.Type, r.Amount, false)) met = false;
+    if (met) best = i;
+  }
+  if (best == AreaManager::CurrentAreaIndex) return false;
+  const int from = AreaManager::CurrentAreaIndex;
+  am->LoadArea(best);
+  player.LogEvent("zone", {{"from", from}, {"to", best}});
+  return true;
+}
+
+// Unlocks what the tokens allow (as opening the hero screen does) and fields the best heroes:
+// higher tier first, then roster order.
+bool EquipTheBestHeroes(Autoplayer& player) {
+  HeroManager* hm = HeroManager::Ins();
+  if (!hm) return false;
+  hm->CalculateAllHeroTiers();
+  std::vector<std::string> unlocked;
+  for (HeroInfo* h : hm->Roster())
+    if (h && hm->IsHeroUnlocked(h->ID)) unlocked.push_back(h->ID);
+  std::stable_sort(unlocked.begin(), unlocked.end(),
+                   [hm](const std::string& a, const std::string& b) { return hm->GetHeroTier(a) > hm->GetHeroTier(b); });
+  const size_t slots = static_cast<size_t>(std::max(0, hm->MaxHeroes));
+  const std::vector<std::string> wanted(unlocked.begin(), unlocked.begin() + std::min(slots, unlocked.size()));
+  for (const std::string& id : hm->GetEquippedHeroIDs())
+    if (std::find(wanted.begin(), wanted.end(), id) == wanted.end() && hm->GetEquippedHeroIDs().size() >= slots) {
+      hm->UnequipHero(id);
+      player.LogEvent("unequip", {{"hero", id}});
+      return true;
+    }
+  for (const std::string& id : wanted)
+    if (!hm->IsHeroEquipped(id) && hm->EquipHero(id)) {
+      player.LogEvent("equip", {{"hero", id}, {"tier", hm->GetHeroTier(id)}});
+      return true;
+    }
+  return false;
+}
+
+// The cheapest node the research screen would let the player buy right now.
+bool BuyTheCheapestResearch(Autoplayer&) {
+  SkillManager* sm = SkillManager::Ins();
+  if (!sm) return false;
+  for (SkillType* t : {sm->SKT_Strength, sm->SKT_Mining, sm->SKT_Crafting})
+    if (t) ResearchRules::RefreshVisibility(t);
+  SkillObject* cheapest = nullptr;
+  double lowest = std::numeric_limits<double>::max();
+  for (SkillObject* node : sm->AllSkillObjects()) {
+    if (!node || !node->Type) continue;
+    if (ResearchRules::CheckVisibility(*node).status != NodeVisibility::BUYABLE) continue;
+    if (ResearchRules::GetPurchaseState(*node) != PurchaseState::BUYABLE) continue;
+    double price = 0;
+    for (const ResourceData& c : node->NextCost()) price += c.Amount;
+    if (price < lowest) {
+      lowest = price;
+      cheapest = node;
+    }
+  }
+  return cheapest && ResearchRules::Purchase(*cheapest);
+}
+
+}  // namespace
+
+std::vector<std::string> AutoplayStrategies() { return {"greedy", "idle"}; }
+
+std::vector<Autoplayer::Move> AutoplayMoves(const std::string& strategy) {
+  if (strategy != "greedy") return {};
+  return {
+      {"prestige", PrestigeWhenPossible},
+      {"zone", MoveToTheHighestZone},
+      {"heroes", EquipTheBestHeroes},
+      {"research", BuyTheCheapestResearch},
+  };
+}
+
+}  // namespace ev

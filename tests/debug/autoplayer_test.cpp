@@ -1,0 +1,120 @@
+// The autoplayer's decisions on small fixtures: research by price, prestige at once, the
+// highest open zone, and the best heroes in the squad.
+#include <gtest/gtest.h>
+
+#include "debug/autoplayer.h"
+#include "economy/economy_fixture.h"
+#include "research/prestige.h"
+#include "run/area_manager.h"
+#include "run/hero_manager.h"
+#include "run/run_fixture.h"
+#include "run/wave_manager.h"
+
+namespace ev::test {
+namespace {
+
+constexpr const char* kTrackAssets = R"([
+  {"kind": "ResourceType", "name": "RT_Gold", "Name": "Gold"},
+  {"kind": "ResourceType", "name": "RT_Gems", "Name": "Gems"},
+  {"kind": "ResourceType", "name": "RT_Exp"}, {"kind": "ResourceType", "name": "RT_Lv"},
+  {"kind": "ResourceType", "name": "RT_Pr"}, {"kind": "ResourceType", "name": "RT_WaveHPP"},
+  {"kind": "SkillType", "name": "SKT_S", "RT_EXP": "RT_Exp", "RT_Level": "RT_Lv", "RT_PrestigeLevel": "RT_Pr"},
+  {"kind": "StatType", "name": "ST_Dmg"},
+  {"kind": "ResourceManagerSettings", "name": "ResourceManager", "RT_SoftCurrency": "RT_Gold", "RT_HardCurrency": "RT_Gems"},
+  {"kind": "SkillManagerSettings", "name": "SkillManager", "SKT_Strength": "SKT_S", "RT_WaveHighestPerPrestige": "RT_WaveHPP"},
+  {"kind": "SkillObject", "name": "N_Cheap", "ID": "N_Cheap", "Type": "SKT_S", "MaxLevel": 3,
+   "Stats": [{"Type": "ST_Dmg", "Value": 1}], "ResourceCost": [{"Type": "RT_Gold", "Amount": 2}],
+   "ResourceGrowth": [{"ScaleType": "STATIC", "StartLevel": 0}]},
+  {"kind": "SkillObject", "name": "N_Dear", "ID": "N_Dear", "Type": "SKT_S", "MaxLevel": 1,
+   "Stats": [{"Type": "ST_Dmg", "Value": 1}], "ResourceCost": [{"Type": "RT_Gold", "Amount": 5}]},
+  {"kind": "SkillObject", "name": "N_After", "ID": "N_After", "Type": "SKT_S", "MaxLevel": 1,
+   "VisibilityType": "MET_PREVIOUS", "PreviousSkillLevelReq": 1,
+   "Stats": [{"Type": "ST_Dmg", "Value": 1}], "ResourceCost": [{"Type": "RT_Gold", "Amount": 1}]},
+  {"kind": "SkillObject", "name": "N_Late", "ID": "N_Late", "Type": "SKT_S", "MaxLevel": 1, "RequiredSkillLevel": 5,
+   "Stats": [{"Type": "ST_Dmg", "Value": 1}], "ResourceCost": [{"Type": "RT_Gold", "Amount": 1}]}
+])";
+
+class AutoplayResearch : public EconomyFixture {
+ protected:
+  void SetUp() override {
+    EconomyFixture::SetUp();
+    AddAssets(kTrackAssets);
+    MakeBoth();
+    player = CreateNode("Autoplayer")->AddComponent<Autoplayer>();
+    player->PrintLines = false;
+  }
+  Autoplayer* player = nullptr;
+};
+
+TEST_F(AutoplayResearch, BuysTheCheapestShownNodeUntilNothingIsAffordable) {
+  struct Case {
+    double gold;
+    int cheap, dear, after;
+    double left;
+  };
+  // N_Cheap (2 a level, 3 levels) before N_Dear (5); N_After (1) shows once N_Dear is bought;
+  // N_Late (1) stays locked below track level 5.
+  for (Case c : {Case{11, 3, 1, 0, 0}, Case{12, 3, 1, 1, 0}, Case{6, 3, 0, 0, 0}, Case{1, 0, 0, 0, 1}}) {
+    for (const char* id : {"N_Cheap", "N_Dear", "N_After", "N_Late"}) research->RemoveSkill(Skill(id));
+    ledger->SetResource(R("RT_Gold"), c.gold);
+    player->Decide();
+    EXPECT_EQ(Skill("N_Cheap")->Level, c.cheap) << c.gold << " gold";
+    EXPECT_EQ(Skill("N_Dear")->Level, c.dear) << c.gold << " gold";
+    EXPECT_EQ(Skill("N_After")->Level, c.after) << c.gold << " gold";
+    EXPECT_EQ(Skill("N_Late")->Level, 0);
+    EXPECT_EQ(Amount("RT_Gold"), c.left) << c.gold << " gold";
+  }
+}
+
+TEST_F(AutoplayResearch, PrestigesAsSoonAsItCanAndLogsIt) {
+  ledger->SetResource(R("RT_Lv"), 18);  // shown as 19: not yet
+  player->Decide();
+  EXPECT_EQ(Amount("RT_Pr"), 0);
+  ledger->SetResource(R("RT_Lv"), 19);
+  player->Decide();
+  EXPECT_EQ(Amount("RT_Pr"), 1);
+  ASSERT_EQ(player->Events().size(), 1u);
+  EXPECT_EQ(player->Events()[0]["kind"], "prestige");
+  EXPECT_EQ(player->Events()[0]["at_level"], 20);
+  EXPECT_EQ(player->MoveCounts().at("prestige"), 1);
+}
+
+TEST_F(AutoplayResearch, TheIdleStrategyDecidesNothing) {
+  player->Moves = AutoplayMoves("idle");
+  ledger->SetResource(R("RT_Gold"), 100);
+  ledger->SetResource(R("RT_Lv"), 19);
+  player->Decide();
+  EXPECT_EQ(Amount("RT_Gold"), 100);
+  EXPECT_EQ(Amount("RT_Pr"), 0);
+}
+
+class AutoplayRun : public RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    AddAssets(WorldAssets());
+  }
+};
+
+TEST_F(AutoplayRun, MovesToTheHighestOpenZoneAndFieldsUnlockedHeroes) {
+  BuildRunScene();
+  Step(3);
+  auto* player = CreateNode("Autoplayer")->AddComponent<Autoplayer>();
+  player->PrintLines = false;
+  player->Decide();
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 0) << "zone 1 needs wave 50";
+  EXPECT_EQ(Heroes().GetEquippedHeroIDs(), std::vector<std::string>{"exemplar"});
+
+  SetAmount("RT_WaveHighest", 50);
+  SetAmount("RT_Token_Two", 5);  // H_TWO's unlock cost
+  player->Decide();
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 1);
+  EXPECT_TRUE(Heroes().IsHeroEquipped("H_TWO"));
+  EXPECT_TRUE(Heroes().IsHeroEquipped("exemplar")) << "two slots: both fight";
+  bool zoneLogged = false;
+  for (const auto& e : player->Events()) zoneLogged = zoneLogged || (e["kind"] == "zone" && e["to"] == 1);
+  EXPECT_TRUE(zoneLogged);
+}
+
+}  // namespace
+}  // namespace ev::test
