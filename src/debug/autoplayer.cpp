@@ -8,7 +8,9 @@
 #include "economy/resource_type.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "research/research_rules.h"
 #include "research/skill_manager.h"
+#include "research/skill_object.h"
 #include "research/skill_type.h"
 #include "run/area_info.h"
 #include "run/area_manager.h"
@@ -119,6 +121,7 @@ void Autoplayer::Decide() {
     if (!m.apply) continue;
     for (int i = 0; i < MaxRepeatsPerTick && m.apply(*this); ++i) ++moveCounts[m.name];
   }
+  NoteMaxedStrength();
   // The moves' spending is not earnings lost: the next look starts from here.
   if (ResourceManager* rm = ResourceManager::Ins())
     for (ResourceType* t : SoftCurrencies()) lastAmounts[t] = rm->GetAmount(t);
@@ -129,6 +132,29 @@ void Autoplayer::LogEvent(const std::string& kind, nlohmann::json details) {
   details["game_seconds"] = Time::time;
   if (PrintLines) std::printf("autoplay %s %s %s\n", Clock(Time::time).c_str(), kind.c_str(), details.dump().c_str());
   events.push_back(std::move(details));
+}
+
+// Once per prestige: every Strength node the screen lets the player buy is at its maximum, so
+// gold has no use until the next prestige opens more.
+void Autoplayer::NoteMaxedStrength() {
+  SkillManager* sm = SkillManager::Ins();
+  SkillType* s = sm ? sm->SKT_Strength : nullptr;
+  if (!s) return;
+  if (s->PrestigeLevel() != maxedNotedAt) strengthMaxedNoted = false;
+  if (strengthMaxedNoted) return;
+  ResearchRules::RefreshVisibility(s);
+  int open = 0;
+  for (SkillObject* node : sm->SkillsOfType(s)) {
+    if (ResearchRules::CheckVisibility(*node).status != NodeVisibility::BUYABLE) continue;
+    const PurchaseState state = ResearchRules::GetPurchaseState(*node);
+    if (state == PurchaseState::MISSING_PRESTIGE) continue;  // opens only with a prestige
+    if (state != PurchaseState::MAXED) return;
+    ++open;
+  }
+  if (open == 0) return;
+  strengthMaxedNoted = true;
+  maxedNotedAt = s->PrestigeLevel();
+  LogEvent("strength_maxed", {{"prestige", s->PrestigeLevel()}, {"level", s->Level() + 1}});
 }
 
 Autoplayer::Mark Autoplayer::TakeMark() const {

@@ -69,6 +69,7 @@ class Autoplayer : public Component {
  private:
   Mark TakeMark() const;
   void PollEarnings();
+  void NoteMaxedStrength();
   void WaveStarted();
   void WaveEnded();
   std::vector<ResourceType*> SoftCurrencies() const;
@@ -83,6 +84,8 @@ class Autoplayer : public Component {
   double earned = 0;  // soft currency since the current wave started
   double waveStart = 0;
   bool resultPending = false;
+  bool strengthMaxedNoted = false;
+  int maxedNotedAt = -1;
   WaveRecord pending;
   std::vector<Subscription> subscriptions;
 };

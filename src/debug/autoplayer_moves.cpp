@@ -16,6 +16,7 @@
 #include "run/game_manager.h"
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
+#include "run/wave_manager.h"
 
 namespace ev {
 
@@ -34,8 +35,12 @@ bool PrestigeWhenPossible(Autoplayer& player) {
   for (SkillType* t : {sm->SKT_Strength, sm->SKT_Mining, sm->SKT_Crafting}) {
     if (!t || !Prestige::CanPrestige(*t)) continue;
     const int level = t->Level() + 1;
+    WaveManager* wm = WaveManager::Ins();
+    const int wave = wm ? wm->GetWaveCurrent() : 0;
+    const int highest = wm ? wm->GetWaveHighestPerPrestige() : 0;
     if (!Prestige::ConfirmPrestige(*t, Prestige::FindRewards(t))) continue;
-    player.LogEvent("prestige", {{"track", t->name}, {"at_level", level}, {"prestige", t->PrestigeLevel()}});
+    player.LogEvent("prestige", {{"track", t->name}, {"at_level", level}, {"prestige", t->PrestigeLevel()},
+                                 {"wave", wave}, {"highest_wave_this_prestige", highest}});
     return true;
   }
   return false;
