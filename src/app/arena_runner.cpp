@@ -1,5 +1,6 @@
 #include "app/arena_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +54,31 @@ struct Tracked {
 };
 }  // namespace
 
+EV_REGISTER_ASSET(ArenaMatchup, "ArenaMatchup");
+
+void ArenaMatchup::Load(const nlohmann::json& f, AssetDatabase&) {
+  Units.clear();
+  if (auto it = f.find("Units"); it != f.end() && it->is_array())
+    for (const auto& u : *it)
+      if (u.is_string()) Units.push_back(u.get<std::string>());
+}
+
+std::vector<ArenaUnitOrder> DefaultArenaUnits(AssetDatabase& assets) {
+  std::vector<ArenaUnitOrder> out;
+  const ArenaMatchup* m = assets.Get<ArenaMatchup>(kDefaultArenaMatchup);
+  if (!m) {
+    Log::Warning(std::string("The content has no default arena matchup ") + kDefaultArenaMatchup);
+    return out;
+  }
+  for (const std::string& text : m->Units) {
+    ArenaUnitOrder order;
+    std::string error;
+    if (ArenaUnitOrder::Parse(text, order, error)) out.push_back(order);
+    else Log::Warning(error + " (in " + kDefaultArenaMatchup + "); skipped");
+  }
+  return out;
+}
+
 bool ArenaUnitOrder::Parse(const std::string& text, ArenaUnitOrder& out, std::string& error) {
   auto parts = Split(text, ':');
   if (parts.size() < 2 || parts.size() > 4 || parts[0].empty()) {
@@ -92,7 +118,8 @@ nlohmann::json ArenaResult::ToJson() const {
   auto& list = j["units"] = nlohmann::json::array();
   for (auto& u : units)
     list.push_back({{"unit", u.label}, {"faction", FactionName(u.faction)}, {"damageDealt", u.damageDealt},
-                    {"health", u.health}, {"maxHealth", u.maxHealth}, {"alive", u.alive}, {"spawned", u.spawned}});
+                    {"health", u.health}, {"maxHealth", u.maxHealth}, {"alive", u.alive}, {"spawned", u.spawned},
+                    {"left", u.left}});
   return j;
 }
 
@@ -104,7 +131,8 @@ std::string ArenaResult::Summary() const {
   out << line << "damage dealt:\n";
   for (auto& u : units) {
     std::snprintf(line, sizeof line, "  %-8s %-22s %9.0f   %s %.0f/%.0f%s\n", FactionName(u.faction), u.label.c_str(),
-                  u.damageDealt, u.alive ? "alive" : "dead ", u.health, u.maxHealth, u.spawned ? "  (spawned)" : "");
+                  u.damageDealt, u.alive ? "alive" : u.left ? "gone " : "dead ", u.health, u.maxHealth,
+                  u.spawned ? "  (spawned)" : u.left ? "  (left the field)" : "");
     out << line;
   }
   return out.str();
@@ -117,6 +145,15 @@ ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets) {
   // A fight does not depend on what ran before it in the same process.
   ProcessReset::ResetAll();
   Random::InitState(setup.seed);
+  const int wave = std::max(1, setup.wave);
+  CombatContext::SetWaveProvider([wave] { return wave; });
+  // No camera follows the arena: a tall view keeps a thrown unit on the field (leaving the
+  // bottom of the view removes a unit without a death).
+  CombatContext::SetFieldProvider([] {
+    CombatContext::Field field;
+    field.cameraHalfHeight = 40;
+    return field;
+  });
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<Tracked> tracked;
   {
@@ -174,6 +211,11 @@ ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets) {
         t.result.health = e->GetCurHealth();
         t.result.maxHealth = e->GetMaxHealth();
         t.result.alive = !e->IsDead() && e->GetCurHealth() > 0;
+      }
+      // Removed without a death: gone from its side, whatever its health said.
+      if (!t.entity.Get() && t.result.alive) {
+        t.result.alive = false;
+        t.result.left = true;
       }
     };
     auto sideAlive = [&](F f) {
@@ -242,6 +284,7 @@ int RunArena(const AppOptions& options) {
   ArenaSetup setup;
   setup.seed = options.seed;
   setup.timeLimit = options.gameSeconds > 0 ? options.gameSeconds : 120;
+  setup.wave = options.arenaWave;
   for (auto& text : options.arenaUnits) {
     ArenaUnitOrder order;
     std::string error;
@@ -250,10 +293,6 @@ int RunArena(const AppOptions& options) {
       return 2;
     }
     setup.units.push_back(order);
-  }
-  if (setup.units.empty()) {
-    std::fprintf(stderr, "The arena needs units: --unit PREFAB:FACTION[:COUNT]\n");
-    return 2;
   }
   // The fight reads no stored progress: memory preferences, a simulated clock.
   MemoryPreferenceStore prefs;
@@ -266,6 +305,19 @@ int RunArena(const AppOptions& options) {
   const auto dir = ResolveContentDir(options.contentDir.empty() ? std::nullopt
                                                                 : std::optional<std::filesystem::path>(options.contentDir));
   if (!assets.LoadDirectory(dir)) Log::Warning("Content folder " + dir.string() + " is missing");
+  if (setup.units.empty()) {
+    setup.units = DefaultArenaUnits(assets);
+    std::string list;
+    if (const ArenaMatchup* m = assets.Get<ArenaMatchup>(kDefaultArenaMatchup))
+      for (const std::string& u : m->Units) list += " " + u;
+    std::printf("arena: no --unit given, the default matchup:%s\n", list.c_str());
+  }
+  if (setup.units.empty()) {
+    std::fprintf(stderr, "The arena needs units: --unit PREFAB:FACTION[:COUNT]\n");
+    WallClock::SetCurrent(nullptr);
+    PreferenceStore::SetCurrent(nullptr);
+    return 2;
+  }
   ArenaResult r = RunArenaFight(setup, assets);
   std::printf("%s", r.Summary().c_str());
   std::printf("simulated %.2f game s in %.3f wall s (%.0fx real time), seed %llu\n", r.seconds, r.wallSeconds,

@@ -1,8 +1,11 @@
 // The headless arena: places units of given prefabs and factions, lets them fight until one
 // side is gone (or the time limit passes), and reports the winner, the time it took and the
 // damage each unit dealt. Same seed and units, same result.
-//   embervault --headless --arena --unit E_Brute:ENEMY:3 --unit H_Vanguard:PLAYER --seed 7
+//   embervault --headless --arena --unit E_Brute:ENEMY:3 --unit HT_Brannoc_0:PLAYER --seed 7 --wave 12
 // A unit is PREFAB:FACTION[:COUNT[:AURA+AURA...]]; auras make it a champion carrying them.
+// Without units the content's default matchup (the ArenaMatchup asset AM_Default) is fought.
+// --wave N gives enemies the per-wave bonus of wave N. The field is tall enough that a
+// thrown unit stays on it; one that leaves it anyway is reported gone, not alive.
 // Player units are not heroes of the roster here: the arena points each one without a live
 // target at the nearest living opponent (enemies choose their own targets).
 #pragma once
@@ -34,6 +37,7 @@ struct ArenaUnitResult {
   float health = 0, maxHealth = 0;
   bool alive = false;
   bool spawned = false;  // made during the fight (by a spawning skill)
+  bool left = false;     // removed without dying (it left the field)
 };
 
 struct ArenaResult {
@@ -50,7 +54,19 @@ struct ArenaSetup {
   std::vector<ArenaUnitOrder> units;
   uint64_t seed = 1;
   double timeLimit = 120;
+  int wave = 1;  // the wave whose scaling the enemies fight at
 };
+
+// Asset kind "ArenaMatchup": Units ["PREFAB:FACTION[:COUNT[:AURAS]]", ...].
+class ArenaMatchup : public Asset {
+ public:
+  std::vector<std::string> Units;
+  void Load(const nlohmann::json& fields, AssetDatabase& db) override;
+};
+inline constexpr const char* kDefaultArenaMatchup = "AM_Default";
+
+// The units of the default matchup; empty (with a warning) when the content has none.
+std::vector<ArenaUnitOrder> DefaultArenaUnits(AssetDatabase& assets);
 
 // Runs a fight in its own scene on the given content. The database must outlive the call.
 ArenaResult RunArenaFight(const ArenaSetup& setup, AssetDatabase& assets);

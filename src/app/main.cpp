@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--idle", o.idle, "Start in idle mode");
   cli.add_option("--waves", o.waves, "Headless: stop after this many wave results")->check(CLI::NonNegativeNumber);
   cli.add_flag("--arena", o.arena, "Headless: an arena fight between placed units");
-  cli.add_option("--unit", o.arenaUnits, "Arena: PREFAB:FACTION[:COUNT], repeatable");
+  cli.add_option("--unit", o.arenaUnits,
+                 "Arena: PREFAB:FACTION[:COUNT[:AURAS]], repeatable; none: the default matchup "
+                 "(HT_Exemplar_0 and HT_Brannoc_0 against four E_Shambler and an E_Brute, content asset AM_Default)");
+  cli.add_option("--wave", o.arenaWave, "Arena: enemies fight with this wave's per-wave bonus")->check(CLI::PositiveNumber);
   cli.add_flag("--quiet", o.quiet, "Headless: print warnings and the summary only");
   cli.add_option("--width", o.width, "Window width")->check(CLI::PositiveNumber);
   cli.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);

@@ -22,6 +22,7 @@ struct AppOptions {
   int waves = 0;            // headless: stop after this many wave results (0: use gameSeconds)
   bool arena = false;       // headless arena fight
   std::vector<std::string> arenaUnits;  // "PREFAB:FACTION[:COUNT]"
+  int arenaWave = 1;        // arena: enemies fight with this wave's bonus
   bool quiet = false;       // headless: only warnings on the console
   int width = 540, height = 960;
   bool memoryStore = false;  // keep the preference store in memory (nothing written)

@@ -98,6 +98,60 @@ TEST_F(ContentTest, ArenaFightsAreRepeatableForASeed) {
   EXPECT_NE(one.Summary(), other.Summary()) << "another seed, another fight";
 }
 
+TEST_F(ContentTest, ArenaWinnerHasTheOnlyLivingUnits) {
+  LoadGameData();
+  ArenaSetup setup;
+  ArenaUnitOrder hero, foe;
+  std::string err;
+  ASSERT_TRUE(ArenaUnitOrder::Parse("HT_Odile_0:PLAYER", hero, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("HT_Brannoc_0:ENEMY", foe, err));  // a thrower
+  setup.units = {hero, foe};
+  for (uint64_t seed : {1, 2, 3}) {
+    setup.seed = seed;
+    const ArenaResult r = RunArenaFight(setup, Assets());
+    for (const ArenaUnitResult& u : r.units) {
+      const bool winnerSide = (r.winner == "PLAYER" && u.faction == Entity::FactionTypes::PLAYER) ||
+                              (r.winner == "ENEMY" && u.faction == Entity::FactionTypes::ENEMY);
+      if (!winnerSide) EXPECT_FALSE(u.alive) << u.label << " is on the losing side, seed " << seed;
+    }
+  }
+}
+
+TEST_F(ContentTest, ArenaEnemiesFightAtTheGivenWave) {
+  LoadGameData();
+  ArenaSetup setup;
+  ArenaUnitOrder hero, foe;
+  std::string err;
+  ASSERT_TRUE(ArenaUnitOrder::Parse("HT_Exemplar_0:PLAYER", hero, err));
+  ASSERT_TRUE(ArenaUnitOrder::Parse("E_Shambler:ENEMY", foe, err));
+  setup.units = {hero, foe};
+  setup.timeLimit = 0.5;
+  auto shamblerHealth = [&](int wave) {
+    setup.wave = wave;
+    for (const ArenaUnitResult& u : RunArenaFight(setup, Assets()).units)
+      if (u.faction == Entity::FactionTypes::ENEMY) return u.maxHealth;
+    return 0.0f;
+  };
+  const float first = shamblerHealth(1);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(shamblerHealth(20), first);
+}
+
+TEST_F(ContentTest, TheDefaultArenaMatchupIsAFight) {
+  LoadGameData();
+  ArenaSetup setup;
+  setup.units = DefaultArenaUnits(Assets());
+  ASSERT_FALSE(setup.units.empty());
+  const ArenaResult r = RunArenaFight(setup, Assets());
+  EXPECT_NE(r.winner, "DRAW");
+  bool player = false, enemy = false;
+  for (const ArenaUnitResult& u : r.units) {
+    player = player || u.faction == Entity::FactionTypes::PLAYER;
+    enemy = enemy || u.faction == Entity::FactionTypes::ENEMY;
+  }
+  EXPECT_TRUE(player && enemy) << "both sides fight";
+}
+
 TEST_F(ContentTest, ArenaUnitTextIsChecked) {
   ArenaUnitOrder order;
   std::string err;
