@@ -67,9 +67,13 @@ json ProductionReport() {
   if (const ResourcePileManager* m = ResourcePileManager::Ins()) {
     int standing = 0;
     const auto piles = m->CurrentPiles();
-    for (const ResourcePile* p : piles)
+    json placed = json::array();
+    for (const ResourcePile* p : piles) {
       if (p->Standing()) ++standing;
-    out["piles"] = {{"placed", piles.size()}, {"standing", standing}, {"kinds", m->Kinds().size()}};
+      placed.push_back({{"kind", p->ID}, {"x", p->Position().x}, {"y", p->Position().y},
+                        {"health", p->GetCurHealth()}, {"standing", p->Standing()}});
+    }
+    out["piles"] = {{"placed", piles.size()}, {"standing", standing}, {"kinds", m->Kinds().size()}, {"list", placed}};
     out["drones"] = {{"active", m->ActiveDroneCount()}, {"target", m->ActiveDroneTarget()}};
   }
   return out;

@@ -16,6 +16,7 @@
 #include "ui/liveops/liveops_views.h"
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
+#include "ui/production/ui_production_screen.h"
 #include "ui/settings/ui_settings_panel.h"
 #include "ui/ui_go_back.h"
 #include "ui/ui_scene_parts.h"
@@ -105,6 +106,7 @@ void InstallUi(GameSceneBuilder& b) {
   BuildResearchScreens(scene, db);
   BuildHeroScreen(scene, db);
   BuildZoneScreen(scene, db);
+  BuildProductionScreen(scene);
   BuildChestScreen(scene, db);
   AddGameScreen(scene, db);  // after the screens its buttons open
   AddSettingsScreen(scene);
@@ -113,6 +115,7 @@ void InstallUi(GameSceneBuilder& b) {
   BuildLiveOpsOverlays(scene, db);
   BuildChestNotifier(scene, db);
   BuildLevelUpFanfare(scene, db);
+  BuildOfflineGainsPanel(scene);  // a pop-up: over the screens and the menu bar
   AddTermsOfUse(scene);  // above everything else
   ChooseStartPanel();
   RegisterUiReport(b.Runner());
