@@ -6,6 +6,7 @@
 #include "app/game_modules.h"
 #include "core/helper.h"
 #include "core/save_manager.h"
+#include "core/save_transfer.h"
 #include "core/statistic_manager.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -37,13 +38,28 @@ GameApp::~GameApp() {
   StatisticManager::Unload();
 }
 
-void GameApp::Init() {
+void GameApp::ResetProcess() {
   ProcessReset::ResetAll();  // nothing of an earlier run in this process carries over
   Random::InitState(options.seed);
   // The utilities' fixed-seed generator starts afresh too, so a second run in one process
   // (tests) repeats the first.
   Helper::SharedRandom().Seed(0);
   Input::Reset();
+}
+
+void GameApp::InstallServices() {
+  PreferenceStore::SetCurrent(prefs.get());
+  SaveManager::ResetState();
+  StatisticManager::Unload();
+  SaveManager::SetPersistentDataPath(dataFolder);
+  // A memory-only session writes nothing: what it keeps aside stays in memory too.
+  SaveTransfer::SetFolder(options.memoryStore ? std::nullopt : std::optional<std::filesystem::path>(dataFolder));
+  if (simClock) WallClock::SetCurrent(simClock.get());
+  AssetDatabase::SetCurrent(&assets);
+}
+
+void GameApp::Init() {
+  ResetProcess();
   Input::screenWidth = options.width;
   Input::screenHeight = options.height;
 
@@ -53,10 +69,7 @@ void GameApp::Init() {
   } else {
     prefs = std::make_unique<SqlitePreferenceStore>(dataFolder / "prefs.sqlite");
   }
-  PreferenceStore::SetCurrent(prefs.get());
-  SaveManager::ResetState();
-  StatisticManager::Unload();
-  SaveManager::SetPersistentDataPath(dataFolder);
+  InstallServices();
 
   if (options.headless) {
     UtcTime start = SimulatedWallClock::DefaultStart();
@@ -74,6 +87,7 @@ void GameApp::Init() {
                                                                  : std::optional<std::filesystem::path>(options.contentDir));
   assets.LoadDirectory(contentDir);
   AssetDatabase::SetCurrent(&assets);
+  if (options.importSave && !ImportAtStart(*options.importSave)) startupFailed = true;
 
   Scenes::Reset();
   RegisterScenes(hooks, extraModules);
@@ -86,7 +100,61 @@ void GameApp::Init() {
 void GameApp::Frame(double realDeltaTime) {
   if (simClock) simClock->Advance(realDeltaTime);
   scene->Tick(realDeltaTime);
-  if (auto next = Scenes::TakePendingSwitch()) SwitchScene(*next);
+  if (auto restart = StoreRestart::Take()) {
+    Scenes::TakePendingSwitch();  // the restart names its own scene
+    Restart(std::move(*restart));
+  } else if (auto next = Scenes::TakePendingSwitch()) {
+    SwitchScene(*next);
+  }
+}
+
+void GameApp::Restart(StoreRestart::Request request) {
+  Log::Info("Starting afresh: " + request.reason);
+  // The clocks run on, as across a scene switch (scripts are timed from the start of the run).
+  const double time = Time::time, unscaledTime = Time::unscaledTime, realtime = Time::realtimeSinceStartup;
+  const long frameCount = Time::frameCount;
+  scene.reset();
+  if (request.change) request.change(*prefs);
+  ResetProcess();
+  InstallServices();
+  Scenes::Reset();
+  RegisterScenes(hooks, extraModules);
+  scene = std::make_unique<Scene>(request.scene.empty() ? std::string(Scenes::kMain) : request.scene);
+  Time::time = time;
+  Time::unscaledTime = unscaledTime;
+  Time::realtimeSinceStartup = realtime;
+  Time::frameCount = frameCount;
+  BuildScene();
+  setupsRan = false;
+  if (scene->Name() == Scenes::kMain) {
+    hooks.RunSetups(*scene, options);
+    setupsRan = true;
+  }
+}
+
+bool GameApp::ImportAtStart(const std::filesystem::path& file) {
+  const SaveTransfer::Checked checked = SaveTransfer::CheckFile(file);
+  if (!checked.ok()) {
+    Log::Error("Import of " + file.string() + " refused: " + checked.message);
+    return false;
+  }
+  const auto kept = SaveTransfer::KeepAside(*prefs, "before-import");
+  if (!kept) {
+    Log::Error("Import of " + file.string() + " refused: the current progress could not be kept aside. Nothing was changed.");
+    return false;
+  }
+  if (!SaveTransfer::Apply(*checked.save, *prefs)) return false;
+  Log::Info("Imported " + file.string() + ": " + checked.save->Summary() + "; the progress before is kept in " + *kept);
+  return true;
+}
+
+bool GameApp::ExportAtEnd(const std::filesystem::path& file) {
+  if (!SaveTransfer::WriteTextFile(file, SaveTransfer::Export(*prefs))) {
+    Log::Error("The save could not be written to " + file.string());
+    return false;
+  }
+  Log::Info("The save is written to " + file.string());
+  return true;
 }
 
 void GameApp::SwitchScene(const std::string& name) {
@@ -119,13 +187,15 @@ bool GameApp::Quit() {
   if (quit) return true;
   quit = true;
   scene->SendApplicationQuit();
+  bool ok = true;
   try {
     SaveManager::RequestSave();
-    return true;
   } catch (const std::exception& e) {
     Log::Error(std::string("Saving failed: ") + e.what());
-    return false;
+    ok = false;
   }
+  if (options.exportSave && !startupFailed && !ExportAtEnd(*options.exportSave)) ok = false;
+  return ok;
 }
 
 }  // namespace ev

@@ -8,6 +8,7 @@
 #include "engine/game_module.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"
+#include "engine/store_restart.h"
 #include "engine/wall_clock.h"
 
 namespace ev {
@@ -24,7 +25,10 @@ class GameApp {
   void Frame(double realDeltaTime);
   // Replaces the running scene by the named one (see ui/launch/scene_loader.h).
   void SwitchScene(const std::string& name);
-  // Tells the scene the app quits and runs a save pass. Returns false if the pass failed.
+  // Starts the game afresh over a changed store (see engine/store_restart.h).
+  void Restart(StoreRestart::Request request);
+  // Tells the scene the app quits and runs a save pass (then writes --export-save). Returns
+  // false if the pass or the export failed.
   bool Quit();
 
   Scene& GetScene() { return *scene; }
@@ -34,9 +38,16 @@ class GameApp {
   const AppOptions& Options() const { return options; }
   RunnerHooks& Runner() { return hooks; }
   std::filesystem::path DataFolder() const { return dataFolder; }
+  // --import-save was refused: the store is untouched and the runner should stop.
+  bool StartupFailed() const { return startupFailed; }
 
  private:
   void BuildScene();
+  // The process state as a fresh start of the program finds it, and this app's services in it.
+  void ResetProcess();
+  void InstallServices();
+  bool ImportAtStart(const std::filesystem::path& file);
+  bool ExportAtEnd(const std::filesystem::path& file);
 
   AppOptions options;
   RunnerHooks hooks;
@@ -47,6 +58,7 @@ class GameApp {
   std::unique_ptr<Scene> scene;
   std::filesystem::path dataFolder;
   bool quit = false;
+  bool startupFailed = false;
   bool setupsRan = false;  // the setups are for the game scene: run once it exists
 };
 

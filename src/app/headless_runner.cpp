@@ -16,6 +16,7 @@ int RunHeadless(const AppOptions& options, const std::vector<GameModule>& extraM
   if (options.quiet) Log::SetConsoleLevel(1);
   GameApp app(options, extraModules);
   app.Init();
+  if (app.StartupFailed()) return 1;
   ScriptPlayer script;
   if (options.script) script.LoadFile(*options.script);
 

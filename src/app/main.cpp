@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   ev::AppOptions o;
   CLI::App cli{"Embervault: heroes climb, zombies fall, the economy grows."};
-  std::string dataDir, report, script, screenshot, content;
+  std::string dataDir, report, script, screenshot, content, exportSave, importSave;
   cli.add_flag("--headless", o.headless, "Run without a window, as fast as the machine allows");
   cli.add_option("--game-seconds", o.gameSeconds, "Headless: game seconds to play")->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", o.seed, "Random seed (same seed and input give the same run)");
@@ -33,12 +33,17 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.startScene, "Scene to start in: Title, Intro or Main (default: Title in the window, Main headless)");
   cli.add_option("--autoplay", o.autoplay,
                  "Headless: a built-in player (greedy: buys, prestiges, moves on; idle: no purchases) that logs the pacing");
+  cli.add_flag("--debug", o.debug, "Window: tester tools (F1 or five taps on the version label)");
+  cli.add_option("--export-save", exportSave, "Write the whole save as one text to this file when the run ends");
+  cli.add_option("--import-save", importSave, "Replace the save by the one in this file before the game starts");
   CLI11_PARSE(cli, argc, argv);
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!report.empty()) o.report = report;
   if (!script.empty()) o.script = script;
   if (!screenshot.empty()) o.screenshot = screenshot;
   if (!content.empty()) o.contentDir = content;
+  if (!exportSave.empty()) o.exportSave = exportSave;
+  if (!importSave.empty()) o.importSave = importSave;
 
   if (o.startScene.empty()) o.startScene = (o.headless || o.arena) ? "Main" : "Title";
   if (o.arena) return ev::RunArena(o);

@@ -153,7 +153,8 @@ int RunWindow(const AppOptions& options) {
     auto frameStart = last;
     int frames = 0;
     int fps30 = PreferenceStore::Current().GetInt("use30fpsMode", 0);
-    bool running = true;
+    bool running = !app.StartupFailed();  // a refused --import-save: nothing to play
+    if (!running) exitCode = 1;
     while (running) {
       frameStart = Clock::now();
       // The script feeds this frame's input first (it starts the input frame), then the devices.
@@ -187,7 +188,7 @@ int RunWindow(const AppOptions& options) {
         if (next > Clock::now()) std::this_thread::sleep_until(next);
       }
     }
-    if (!app.Quit()) exitCode = 1;
+    if (!app.StartupFailed() && !app.Quit()) exitCode = 1;
   }
   AudioDevice::SetCurrent(nullptr);
   audio.reset();

@@ -28,6 +28,14 @@ struct AppOptions {
   bool memoryStore = false;  // keep the preference store in memory (nothing written)
   std::string startScene;    // "Title", "Intro" or "Main"; empty: the game scene
   std::string autoplay;      // headless: the autoplayer's strategy ("greedy", "idle"); empty: none
+  bool debug = false;        // tester tools (the debug menu) in the window
+#ifdef NDEBUG
+  bool debugBuild = false;
+#else
+  bool debugBuild = true;    // a debug build opens the tester tools without --debug
+#endif
+  std::optional<std::filesystem::path> exportSave;  // written after the run's last save pass
+  std::optional<std::filesystem::path> importSave;  // read into the store before the game starts
 };
 
 // The content folder: --content, else $EMBERVAULT_DATA_DIR, else data/ beside the sources.
