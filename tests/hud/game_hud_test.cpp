@@ -17,7 +17,9 @@
 #include "run/ui_win_screen.h"
 #include "run/wave_manager.h"
 #include "ui/currency/ui_currency_header.h"
+#include "engine/ui/text.h"
 #include "ui/hud/game_hud.h"
+#include "ui/hud/ui_wave_display.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/panel_manager.h"
 
@@ -75,6 +77,18 @@ TEST_F(GameHudTest, TheGameScreenIsTheOpenPanelWithItsParts) {
   HeroesAreaInfo* zone = AreaManager::Ins() ? AreaManager::Ins()->GetCurrentInfo() : nullptr;
   ASSERT_NE(zone, nullptr);
   EXPECT_EQ(header->CurrencyInfos[0]->Type, zone->SoftCurrency);
+}
+
+TEST_F(GameHudTest, TheWaveLabelUsesTheAuthoredFormatFromTheFirstWave) {
+  Node* node = S().Find(std::string(kHud) + "Wave/WaveLabel");
+  ASSERT_NE(node, nullptr);
+  auto* label = node->GetComponent<Text>();
+  ASSERT_NE(label, nullptr);
+  WaveManager* w = WaveManager::Ins();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(label->text, UIWaveDisplay::Compose(GameHud::Ins()->WaveFormat, w->GetWaveCurrent(), w->GetWaveRound(),
+                                                w->RoundsPerWave));
+  EXPECT_NE(label->text, "Wave " + std::to_string(w->GetWaveCurrent())) << "not the built-in format";
 }
 
 TEST_F(GameHudTest, IdleButtonByPathSwitchesIdleModeAndItsLabel) {

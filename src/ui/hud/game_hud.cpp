@@ -117,6 +117,7 @@ void GameHud::BuildWave(Node* panel) {
   auto* display = label->GetNode().AddComponent<UIWaveDisplay>();
   display->Format = WaveFormat;
   display->SetText(label);
+  display->Refresh();  // it showed its built-in format until the first wave change
   Slider* bar = ui::Bar(&box->GetNode(), "WaveProgress", {0.5f, 0}, {-20, 28}, {660, 36},
                                 Color{0.07f, 0.05f, 0.1f, 0.9f}, Color{0.95f, 0.45f, 0.2f, 1});
   bar->GetNode().AddComponent<UIWaveProgress>()->SetSlider(bar);
