@@ -13,6 +13,9 @@
 #include "research/prestige.h"
 #include "research/progress_reset.h"
 #include "research/research_assets.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "ui/common/ui_build.h"
 #include "ui/currency/ui_currency_info.h"
 #include "ui/currency/ui_prestige_info.h"
 #include "ui/panel_manager.h"
@@ -280,6 +283,13 @@ TEST_F(ResearchScreenTest, PrestigeMenuLinesAndConfirmation) {
   strength->Prestige();
   EXPECT_TRUE(strength->PrestigeConfirmation->IsOpen());
   EXPECT_FALSE(strength->PrestigeConfirmButton->interactable);  // level 1 of 20
+  // ... and it looks it: dimmed, saying the level it waits for.
+  EXPECT_EQ(ui::ButtonLabel(strength->PrestigeConfirmButton.Get())->text, "At level 20");
+  const Color dimmed = strength->PrestigeConfirmButton->GetComponent<Image>()->color;
+  Node* body = GetScene().Find("Canvas/[Panel] Research - Strength/PrestigeMenu/Card/Body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(body->GetComponent<Text>()->text.find("gold, wave and zone"), std::string::npos)
+      << "the menu says what a Strength prestige resets";
   const SkillObject* r1 = Skill("R_1");
   ASSERT_EQ(strength->PrestigeGains.size(), 3u);
   EXPECT_EQ(strength->PrestigeGains[0].Info->text, Stat::FormatStatValue(r1->Stats[0]) + " Damage");
@@ -301,6 +311,9 @@ TEST_F(ResearchScreenTest, PrestigeMenuLinesAndConfirmation) {
   EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Research - Strength/Progress/PrestigeButton"),
             WidgetPress::Results::CLICKED);
   EXPECT_TRUE(strength->PrestigeConfirmButton->interactable);
+  EXPECT_EQ(ui::ButtonLabel(strength->PrestigeConfirmButton.Get())->text, "Prestige!");
+  const Color ready = strength->PrestigeConfirmButton->GetComponent<Image>()->color;
+  EXPECT_NE(ready.r, dimmed.r) << "no longer dimmed";
   EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Research - Strength/PrestigeMenu/Card/ConfirmButton"),
             WidgetPress::Results::CLICKED);
   EXPECT_EQ(Track("SKT_Strength")->PrestigeLevel(), 1);

@@ -102,10 +102,12 @@ Panel* BuildPrestigeMenu(Scene& scene, Node* root, UIResearchPanel* screen) {
   title->bold = true;
   ui::TopStrip(&title->GetNode(), 40, 100);
   const bool keepsResearch = SkillManager::Ins() && SkillManager::Ins()->SKT_Crafting == screen->Type;
+  // A Strength prestige also sends the run back to its start (the research rules' reset).
+  const bool resetsRun = SkillManager::Ins() && SkillManager::Ins()->SKT_Strength == screen->Type;
   Text* body = ui::Label(c, "Body",
                          "Your " + trackName + " level and experience start again from the beginning" +
                              (keepsResearch ? "; your " + trackName + " research is kept." : ", and so does its research.") +
-                             "\nIn return:",
+                             (resetsRun ? " Your gold, wave and zone go back to the start." : "") + "\nIn return:",
                          ui::Fonts::Small, ui::Palette::Text);
   ui::TopStrip(&body->GetNode(), 150, 170, 50);
   Text* gainsTitle = ui::Label(c, "GainsTitle", "Gains", ui::Fonts::Heading, ui::Palette::PrestigeTint);

@@ -12,6 +12,7 @@
 #include "research/prestige.h"
 #include "research/skill_manager.h"
 #include "research/skill_type.h"
+#include "ui/common/ui_build.h"
 #include "ui/currency/ui_prestige_info.h"
 #include "ui/research/ui_research_button.h"
 
@@ -163,7 +164,13 @@ void UIResearchPanel::UpdateInfo() {
 void UIResearchPanel::Prestige() {
   if (!Type) return;
   const PrestigeMenu menu = Prestige::BuildMenu(*Type, Rewards, PrestigeGains.size(), PrestigeInfoLabels.size());
-  if (Button* b = PrestigeConfirmButton.Get()) b->interactable = menu.confirmEnabled;
+  if (Button* b = PrestigeConfirmButton.Get()) {
+    b->interactable = menu.confirmEnabled;
+    // A button that cannot be pressed must not look pressable: dimmed, saying what it waits for.
+    if (auto* img = b->GetComponent<Image>()) img->color = menu.confirmEnabled ? ui::Palette::Accent : ui::Palette::SurfaceHigh;
+    if (Text* t = ui::ButtonLabel(b))
+      t->text = menu.confirmEnabled ? "Prestige!" : "At level " + std::to_string(Prestige::NextPrestigeLevel(*Type));
+  }
   for (size_t i = 0; i < PrestigeGains.size(); ++i) {
     const PrestigeLine& line = menu.gains[i];
     if (Image* icon = PrestigeGains[i].Icon.Get()) {
