@@ -6,6 +6,8 @@
 
 #include "debug/autoplayer.h"
 #include "economy/resource_manager.h"
+#include "production/processor.h"
+#include "production/ui_offline_gains.h"
 #include "research/prestige.h"
 #include "research/research_rules.h"
 #include "research/skill_manager.h"
@@ -116,6 +118,44 @@ bool BuyTheCheapestResearch(Autoplayer&) {
   return cheapest && ResearchRules::Purchase(*cheapest);
 }
 
+// Fills the queues of the open stations with what the ledger pays for, the later (more
+// refined) stations first so the plain ingots do not eat the ore the alloys need; a finished
+// run that waits to be collected is collected.
+bool QueueProduction(Autoplayer& player) {
+  const auto& stations = Processor::All();
+  for (auto it = stations.rbegin(); it != stations.rend(); ++it) {
+    Processor* p = *it;
+    if (!p || !p->IsAvailable) continue;
+    if (!p->AutoCollect) {
+      const TimeKeeper::Queue* q = p->CheckActiveEntries();
+      if (q && q->front().TimeRemaining <= 0) {
+        p->CollectHead();
+        return true;
+      }
+    }
+    if (!p->CanAddToQueue() || p->MaxCount() <= 0) continue;
+    const int n = p->QueueEntries(p->MaxCount());
+    if (n > 0) {
+      player.LogEvent("queue", {{"station", p->TypeID}, {"runs", n}});
+      return true;
+    }
+  }
+  return false;
+}
+
+// The earnings-while-away panel: doubled (a button, play is ad-free), then claimed.
+bool ClaimEarningsAway(Autoplayer& player) {
+  UIOfflineGains* g = UIOfflineGains::Ins();
+  if (!g || !g->IsOpen) return false;
+  if (g->DoubleOffered) g->Double();
+  std::vector<std::pair<std::string, double>> paid;
+  for (const ResourceData& r : g->Shown)
+    if (r.Type && r.Amount > 0) paid.push_back({r.Type->name, r.Amount});
+  g->Claim();
+  player.LogEvent("claim_offline", {{"paid", paid}});
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> AutoplayStrategies() { return {"greedy", "idle"}; }
@@ -127,6 +167,8 @@ std::vector<Autoplayer::Move> AutoplayMoves(const std::string& strategy) {
       {"zone", MoveToTheHighestZone},
       {"heroes", EquipTheBestHeroes},
       {"research", BuyTheCheapestResearch},
+      {"production", QueueProduction},
+      {"claim_offline", ClaimEarningsAway},
   };
 }
 

@@ -4,6 +4,10 @@
 
 #include "debug/autoplayer.h"
 #include "economy/economy_fixture.h"
+#include "engine/prefab.h"
+#include "production/processor.h"
+#include "production/time_keeper.h"
+#include "production/ui_offline_gains.h"
 #include "research/prestige.h"
 #include "run/area_manager.h"
 #include "run/hero_manager.h"
@@ -114,6 +118,64 @@ TEST_F(AutoplayRun, MovesToTheHighestOpenZoneAndFieldsUnlockedHeroes) {
   bool zoneLogged = false;
   for (const auto& e : player->Events()) zoneLogged = zoneLogged || (e["kind"] == "zone" && e["to"] == 1);
   EXPECT_TRUE(zoneLogged);
+}
+
+constexpr const char* kProductionAssets = R"([
+  {"kind": "ResourceType", "name": "RT_Gold"}, {"kind": "ResourceType", "name": "RT_Cu"},
+  {"kind": "ResourceType", "name": "RT_Sn"}, {"kind": "ResourceType", "name": "RT_CuBar"},
+  {"kind": "ResourceType", "name": "RT_Bronze"},
+  {"kind": "ResourceManagerSettings", "name": "ResourceManager", "RT_SoftCurrency": "RT_Gold"},
+  {"kind": "SkillManagerSettings", "name": "SkillManager"},
+  {"kind": "Prefab", "name": "P_Stations", "children": [
+    {"name": "CU", "components": [{"type": "Refinery", "TypeID": "CU", "Duration": 20, "MaxAllowedEntries": 5,
+      "ResourceInput": [{"Type": "RT_Cu", "Amount": 8}], "ResourceOutput": [{"Type": "RT_CuBar", "Amount": 1}]}]},
+    {"name": "BRONZE", "components": [{"type": "Refinery", "TypeID": "BRONZE", "Duration": 40, "MaxAllowedEntries": 5,
+      "ResourceInput": [{"Type": "RT_Cu", "Amount": 6}, {"Type": "RT_Sn", "Amount": 4}],
+      "ResourceOutput": [{"Type": "RT_Bronze", "Amount": 1}]}]}]},
+  {"kind": "Prefab", "name": "P_Offline", "components": [{"type": "UIOfflineGains",
+    "DefaultResources": [{"Type": "RT_Gold"}, {"Type": "RT_Sn"}, {"Type": "RT_Cu"}, {"Type": "RT_Cu"}],
+    "OfflineGainValues": [{"Type": "RT_Sn", "Value1": 1, "Value2": 1}, {"Type": "RT_Cu", "Value1": 1, "Value2": 1}]}]}
+])";
+
+class AutoplayProduction : public EconomyFixture {
+ protected:
+  void SetUp() override {
+    EconomyFixture::SetUp();
+    AddAssets(kProductionAssets);
+    MakeBoth();
+    CreateNode("TimeKeeper")->AddComponent<TimeKeeper>();
+    GetScene().Instantiate(*Assets().Get<Prefab>("P_Stations"));
+    player = CreateNode("Autoplayer")->AddComponent<Autoplayer>();
+    player->PrintLines = false;
+    Step();
+  }
+  Autoplayer* player = nullptr;
+};
+
+TEST_F(AutoplayProduction, FillsTheQueuesTheAlloyFirst) {
+  ledger->SetResource(R("RT_Cu"), 100);
+  ledger->SetResource(R("RT_Sn"), 60);
+  player->Decide();
+  // Bronze first (the later station): 5 runs, 30 copper and 20 tin; the smelter the next 5.
+  EXPECT_EQ(Processor::Find("BRONZE")->QueueLength(), 5);
+  EXPECT_EQ(Processor::Find("CU")->QueueLength(), 5);
+  EXPECT_EQ(Amount("RT_Cu"), 100 - 30 - 40);
+  EXPECT_EQ(Amount("RT_Sn"), 40);
+  EXPECT_EQ(player->MoveCounts().at("production"), 2);
+  player->Decide();  // full queues: nothing more
+  EXPECT_EQ(player->MoveCounts().at("production"), 2);
+}
+
+TEST_F(AutoplayProduction, ClaimsTheEarningsAwayDoubled) {
+  auto* gains = GetScene().Instantiate(*Assets().Get<Prefab>("P_Offline"))->GetComponent<UIOfflineGains>();
+  Step(10);  // the start-up check stores the first moment
+  Clock().Advance(600);
+  gains->CheckTimer();
+  ASSERT_TRUE(gains->IsOpen);
+  player->Decide();
+  EXPECT_FALSE(gains->IsOpen);
+  EXPECT_EQ(Amount("RT_Sn"), 2 * 10);  // 1 a minute, ten minutes, doubled
+  EXPECT_EQ(player->MoveCounts().at("claim_offline"), 1);
 }
 
 }  // namespace
