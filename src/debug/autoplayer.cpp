@@ -172,6 +172,12 @@ Autoplayer::Mark Autoplayer::TakeMark() const {
   if (ResourceManager* rm = ResourceManager::Ins()) {
     for (ResourceType* t : SoftCurrencies()) m.resources[t->name] = rm->GetAmount(t);
     if (rm->RT_HardCurrency) m.resources[rm->RT_HardCurrency->name] = rm->GetAmount(rm->RT_HardCurrency);
+    // What the zones ask for (the ingots production makes), so the pacing shows when each is held.
+    if (const AreaManager* am = AreaManager::Ins())
+      for (int i = 0; i < am->AreaCount(); ++i)
+        if (const HeroesAreaInfo* zone = am->GetInfo(i))
+          for (const ResourceData& r : zone->Requirements)
+            if (r.Type) m.resources[r.Type->name] = rm->GetAmount(r.Type);
   }
   return m;
 }

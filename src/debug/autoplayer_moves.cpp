@@ -6,6 +6,7 @@
 
 #include "debug/autoplayer.h"
 #include "economy/resource_manager.h"
+#include "production/crafting_processor.h"
 #include "production/processor.h"
 #include "production/ui_offline_gains.h"
 #include "research/prestige.h"
@@ -118,14 +119,27 @@ bool BuyTheCheapestResearch(Autoplayer&) {
   return cheapest && ResearchRules::Purchase(*cheapest);
 }
 
-// Fills the queues of the open stations with what the ledger pays for, the later (more
-// refined) stations first so the plain ingots do not eat the ore the alloys need; a finished
-// run that waits to be collected is collected.
+// How many runs a crafting station may take: what half of each input held pays for, so
+// goods never eat the ingots research is bought with.
+int CraftingShare(const Processor& p) {
+  const ResourceManager* rm = ResourceManager::Ins();
+  int n = p.MaxCount();
+  for (const ResourceData& in : p.ResourceInput)
+    if (in.Amount > 0 && rm) n = std::min(n, static_cast<int>(rm->GetAmount(in.Type) / 2 / in.Amount));
+  return n;
+}
+
+// Fills the queues of the open stations with what the ledger pays for: refineries first, the
+// later (alloy) ones before the plain smelters so those do not eat the ore the alloys need,
+// then the crafting stations with half of their inputs; a finished run that waits to be
+// collected is collected.
 bool QueueProduction(Autoplayer& player) {
-  const auto& stations = Processor::All();
-  for (auto it = stations.rbegin(); it != stations.rend(); ++it) {
-    Processor* p = *it;
-    if (!p || !p->IsAvailable) continue;
+  std::vector<Processor*> order;
+  for (bool crafting : {false, true})
+    for (auto it = Processor::All().rbegin(); it != Processor::All().rend(); ++it)
+      if (*it && (dynamic_cast<CraftingProcessor*>(*it) != nullptr) == crafting) order.push_back(*it);
+  for (Processor* p : order) {
+    if (!p->IsAvailable) continue;
     if (!p->AutoCollect) {
       const TimeKeeper::Queue* q = p->CheckActiveEntries();
       if (q && q->front().TimeRemaining <= 0) {
@@ -133,8 +147,9 @@ bool QueueProduction(Autoplayer& player) {
         return true;
       }
     }
-    if (!p->CanAddToQueue() || p->MaxCount() <= 0) continue;
-    const int n = p->QueueEntries(p->MaxCount());
+    const int want = dynamic_cast<CraftingProcessor*>(p) ? CraftingShare(*p) : p->MaxCount();
+    if (!p->CanAddToQueue() || want <= 0) continue;
+    const int n = p->QueueEntries(want);
     if (n > 0) {
       player.LogEvent("queue", {{"station", p->TypeID}, {"runs", n}});
       return true;
