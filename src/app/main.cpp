@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.startScene, "Scene to start in: Title, Intro or Main (default: Title in the window, Main headless)");
   cli.add_option("--autoplay", o.autoplay,
                  "Headless: a built-in player (greedy: buys, prestiges, moves on; idle: no purchases) that logs the pacing");
-  cli.add_flag("--debug", o.debug, "Window: tester tools (F1 or five taps on the version label)");
+  cli.add_flag("--debug", o.debug, "Debug mode: tester tools in the window (F1 or five taps on the version label); the reward offer shows at once and 5 s after every close");
   cli.add_option("--export-save", exportSave, "Write the whole save as one text to this file when the run ends");
   cli.add_option("--import-save", importSave, "Replace the save by the one in this file before the game starts");
   CLI11_PARSE(cli, argc, argv);

@@ -89,7 +89,8 @@ void BuildBar(Scene& scene, AssetDatabase& db) {
       icon->preserveAspect = true;
       ui::At(&icon->GetNode(), {0.5f, 1}, {0, -12}, {100, 100});
     }
-    Text* label = ui::Label(&w->GetNode(), "Label", e->Label, ui::Fonts::Small, ui::Palette::Text);
+    // Narrower buttons (a fuller bar) get a smaller caption so every label fits.
+    Text* label = ui::Label(&w->GetNode(), "Label", e->Label, std::min(ui::Fonts::Small, width / 5.0f), ui::Palette::Text);
     label->bold = true;
     ui::At(&label->GetNode(), {0.5f, 0}, {0, 6}, {width, 50});
     auto* mb = w->GetNode().AddComponent<UIMenuButton>();

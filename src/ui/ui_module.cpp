@@ -104,16 +104,20 @@ void InstallUi(GameSceneBuilder& b) {
   AddGameAudio(scene, db);
   AddPanelRoot(scene);  // before every screen: they hang under it
   BuildResearchScreens(scene, db);
+  BuildPremiumStore(scene, db);
   BuildHeroScreen(scene, db);
   BuildZoneScreen(scene, db);
   BuildProductionScreen(scene);
   BuildChestScreen(scene, db);
+  BuildGeneratorScreen(scene, db);
   AddGameScreen(scene, db);  // after the screens its buttons open
+  BuildBoostHud(scene, db);
   AddSettingsScreen(scene);
   BuildLiveOpsScreens(scene, db);
   BuildMainMenuBar(scene, db);  // finds its panels by name: after every screen
   BuildLiveOpsOverlays(scene, db);
   BuildChestNotifier(scene, db);
+  BuildBugOffer(scene, db);
   BuildLevelUpFanfare(scene, db);
   BuildOfflineGainsPanel(scene);  // a pop-up: over the screens and the menu bar
   AddTermsOfUse(scene);  // above everything else
@@ -121,6 +125,7 @@ void InstallUi(GameSceneBuilder& b) {
   RegisterUiReport(b.Runner());
   RegisterScreensReport(b.Runner());
   RegisterChestHooks(b.Runner());
+  RegisterBoostUiHooks(b.Runner());
 }
 
 }  // namespace ev

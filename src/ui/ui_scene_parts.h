@@ -17,6 +17,16 @@ void BuildChestScreen(Scene& scene, AssetDatabase& db);
 void BuildChestNotifier(Scene& scene, AssetDatabase& db);
 // {"open_chest": kind}, {"open_all": true}; the "chests" section.
 void RegisterChestHooks(RunnerHooks& hooks);
+void BuildGeneratorScreen(Scene& scene, AssetDatabase& db);
+// The gems tab and store of the premium research screen (after the research screens).
+void BuildPremiumStore(Scene& scene, AssetDatabase& db);
+// Buff icons, generator and speed-up buttons, free-gems reminder and the reward offer on the
+// game screen (after it is built).
+void BuildBoostHud(Scene& scene, AssetDatabase& db);
+// The bug offer pop-up, above the menu bar.
+void BuildBugOffer(Scene& scene, AssetDatabase& db);
+// {"offer": ...}, {"bug_offer": true}, the "offers" section and the offer's debug timing.
+void RegisterBoostUiHooks(RunnerHooks& hooks);
 // The "screens" report section: what the research, hero, zone and settings screens show.
 void RegisterScreensReport(RunnerHooks& hooks);
 }  // namespace ev

@@ -10,7 +10,10 @@
 #include "engine/manager_factory.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/process_reset.h"
+#include "production/boost/ad_manager.h"
 #include "production/boost/bug_manager.h"
+#include "production/boost/offline_gains_check.h"
 #include "production/boost/generator_manager.h"
 #include "production/boost/glow_bat.h"
 #include "production/boost/rush_item.h"
@@ -110,4 +113,13 @@ void InstallBoost(GameSceneBuilder& b) {
   RegisterHooks(b.Runner());
 }
 
+}  // namespace ev
+
+namespace ev {
+namespace {
+EV_PROCESS_RESET("boost", [] {
+  OfflineGainsCheck::Set(nullptr);
+  AdManager::IsWatchingAd = false;
+});
+}  // namespace
 }  // namespace ev

@@ -39,9 +39,9 @@ void RP_TimeSkip::Load(const json& f, AssetDatabase& db) {
 
 void RP_TimeSkip::Purchase() { SkipTime(TimeReducedInSeconds); }
 
-void RP_TimeSkip::Grant(int count) { SkipTime(static_cast<double>(TimeReducedInSeconds) * count); }
+void RP_TimeSkip::Grant(int count) { SkipTime(static_cast<double>(TimeReducedInSeconds) * count, false); }
 
-void RP_TimeSkip::SkipTime(double s) {
+void RP_TimeSkip::SkipTime(double s, bool showHud) {
   if (!(s > 0)) return;
   if (TimeKeeper* keeper = TimeKeeper::Ins()) keeper->ReduceTime(static_cast<float>(s));
   if (GeneratorManager* g = GeneratorManager::Ins()) g->SkipTime(s);
@@ -51,7 +51,7 @@ void RP_TimeSkip::SkipTime(double s) {
   const UtcTime from = stored ? *stored : WallClock::Current().UtcNow();
   prefs.SetString("lastTimePlayed", FormatUtc(AddSeconds(from, -s)));
   OfflineGainsCheck::Run(true);
-  RunLinks::ShowPanel("[Panel] Game HUD");
+  if (showHud) RunLinks::ShowPanel("[Panel] Game HUD");
 }
 
 }  // namespace ev

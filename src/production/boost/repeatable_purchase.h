@@ -40,7 +40,8 @@ class RP_TimeSkip : public RepeatablePurchase, public ILootGrant {
   std::string GrantIcon() const override { return Icon; }
   void Grant(int count) override;
 
-  static void SkipTime(double seconds);
+  // showHud: back to the game screen, as the store item does (a chest's skip stays in the chest screen).
+  static void SkipTime(double seconds, bool showHud = true);
 };
 
 }  // namespace ev

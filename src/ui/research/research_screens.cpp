@@ -1,6 +1,8 @@
 #include "ui/ui_scene_parts.h"
 #include "ui/research/research_screens.h"
 
+#include <map>
+
 #include <set>
 
 #include "economy/resource_manager.h"
@@ -45,6 +47,8 @@ void ResearchScreen::Load(const json& f, AssetDatabase& db) {
   Layout.MaxRightAlignedItems = JsonGet<int>(f, "MaxRightAlignedItems", Layout.MaxRightAlignedItems);
   ButtonSpriteAvailable = JsonGet<std::string>(f, "ButtonSpriteAvailable", "");
   ButtonSpriteUnavailable = JsonGet<std::string>(f, "ButtonSpriteUnavailable", "");
+  TabGroup = JsonGet<std::string>(f, "TabGroup", "research");
+  ShowProgress = JsonGet<bool>(f, "ShowProgress", true);
   if (PanelName.empty()) Log::Warning("ResearchScreen " + name + " has no PanelName");
 }
 
@@ -190,6 +194,7 @@ UIResearchPanel* ResearchScreens::Create(Scene& scene, Node* parent, const Resea
   bar->TextLevel = level;
   bar->TextPrestige = prestigeLevel;
   bar->SetType(settings.Type);
+  if (!settings.ShowProgress) p->SetActive(false);
   Button* prestige = ui::MakeButton(p, "PrestigeButton", "", screen->ButtonColorUnavailable, ui::Fonts::Small);
   ui::At(&prestige->GetNode(), {1, 0.5f}, {0, 0}, {240, 140});
   screen->ButtonPrestige = prestige;
@@ -260,10 +265,11 @@ void ResearchScreens::LinkTabs(const std::vector<UIResearchPanel*>& screens) {
 void BuildResearchScreens(Scene& scene, AssetDatabase& db) {
   PanelManager* pm = PanelManager::Ins();
   if (!pm) return Log::Warning("No panel manager; the research screens are not built");
-  std::vector<UIResearchPanel*> screens;
+  std::map<std::string, std::vector<UIResearchPanel*>> groups;
   for (const ResearchScreen* s : db.All<ResearchScreen>())
-    if (!s->PanelName.empty()) screens.push_back(ResearchScreens::Create(scene, &pm->GetNode(), *s));
-  ResearchScreens::LinkTabs(screens);
+    if (!s->PanelName.empty()) groups[s->TabGroup].push_back(ResearchScreens::Create(scene, &pm->GetNode(), *s));
+  for (auto& [group, screens] : groups)
+    if (screens.size() > 1) ResearchScreens::LinkTabs(screens);
 }
 
 }  // namespace ev

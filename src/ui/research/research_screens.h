@@ -22,6 +22,10 @@ class ResearchScreen : public Asset {
   std::string TabLabel;
   ResearchPlacement::Params Layout;
   std::string ButtonSpriteAvailable, ButtonSpriteUnavailable;
+  // Screens of one group link to each other by tabs; a screen alone in its group has none.
+  std::string TabGroup = "research";
+  // The track's experience bar and prestige button (a track without levels hides them).
+  bool ShowProgress = true;
   void Load(const json& fields, AssetDatabase& db) override;
 };
 
