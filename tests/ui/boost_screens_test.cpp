@@ -24,6 +24,7 @@
 #include "research/skill_manager.h"
 #include "run/area_manager.h"
 #include "run/game_manager.h"
+#include "run/run_links.h"
 #include "run/wave_manager.h"
 #include "support/scene_fixture.h"
 #include "ui/buffs/ui_temp_buff_icons.h"
@@ -86,7 +87,13 @@ TEST_F(BoostScreensTest, TheOfferWaitsItsFirstMinuteAndItsPrizesFollowTheGoldRat
   EXPECT_TRUE(PreferenceStore::Current().HasKey("nextAdCheck"));
   StepSeconds(55);
   EXPECT_FALSE(offer->IsShowing());
+  // A new player is in the tutorial: the offer tries again every 10 s until it is over.
   Step(60 * 8);
+  ASSERT_TRUE(RunLinks::TutorialActive());
+  EXPECT_FALSE(offer->IsShowing());
+  Play(R"([{"at": 0, "tutorial": "skip"}])"_json, 0.1);
+  ASSERT_FALSE(RunLinks::TutorialActive());
+  Step(60 * 11);
   EXPECT_TRUE(offer->IsShowing());
   // A highest wave of 10 in this prestige: rate 55, so 5500 for the common pool and 13750 for
   // the legendary one, times the gold gain.
@@ -100,8 +107,10 @@ TEST_F(BoostScreensTest, TheOfferWaitsItsFirstMinuteAndItsPrizesFollowTheGoldRat
 }
 
 TEST_F(BoostScreensTest, ARollWaitsThroughAZoneChangeAndCollectingPaysIt) {
+  Play(R"([{"at": 0, "tutorial": "skip"}])"_json, 0.1);
   UIAdPanel* offer = UIAdPanel::Ins();
   offer->ShowPanel();
+  ASSERT_TRUE(offer->IsShowing());
   offer->WatchAd();
   ASSERT_TRUE(offer->WatchedAd());
   ASSERT_FALSE(offer->Rolled().empty());
@@ -111,6 +120,7 @@ TEST_F(BoostScreensTest, ARollWaitsThroughAZoneChangeAndCollectingPaysIt) {
   EXPECT_GE(wait, 7 * 60 - 1);
   EXPECT_LE(wait, 12 * 60 + 1);
   AreaManager::OnAreaChanged().Raise();
+  EXPECT_TRUE(offer->IsShowing());
   EXPECT_TRUE(offer->WatchedAd());
   ASSERT_FALSE(offer->Rolled().empty());
   EXPECT_EQ(offer->Rolled().front().Name(), rolled.Name());
@@ -124,7 +134,9 @@ TEST_F(BoostScreensTest, ARollWaitsThroughAZoneChangeAndCollectingPaysIt) {
 }
 
 TEST_F(BoostScreensTest, ARollLeftUncollectedIsLostAtARestartAndTheStoredPauseHolds) {
+  Play(R"([{"at": 0, "tutorial": "skip"}])"_json, 0.1);
   UIAdPanel::Ins()->ShowPanel();
+  ASSERT_TRUE(UIAdPanel::Ins()->IsShowing());
   UIAdPanel::Ins()->WatchAd();
   const UtcTime next = UIAdPanel::Ins()->NextCheck();
   Restart();

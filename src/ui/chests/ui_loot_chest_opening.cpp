@@ -73,11 +73,11 @@ std::string ChestSprite(const GachaLootInfo* info, bool open) {
 }
 }  // namespace
 
-void UILootChestOpening::Awake() { ins = this; }
+void UILootChestOpening::Awake() { SetIns(this); }
 
 void UILootChestOpening::OnDestroy() {
   chestWatch.clear();
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 std::string UILootChestOpening::TemplateKeyFor(const ResourceType* type) const {

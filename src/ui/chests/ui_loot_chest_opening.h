@@ -20,6 +20,7 @@
 #include "engine/asset_database.h"
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/singleton.h"
 #include "engine/presentation/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -48,7 +49,7 @@ class ChestOpeningSettings : public Asset {
   void Load(const json& fields, AssetDatabase& db) override;
 };
 
-class UILootChestOpening : public Component, public IPanelView {
+class UILootChestOpening : public Singleton<UILootChestOpening>, public IPanelView {
  public:
   static constexpr const char* kPanelName = "[Panel] Chest Opening";
   using RolledLootInfo = ev::RolledLootInfo;
@@ -82,7 +83,6 @@ class UILootChestOpening : public Component, public IPanelView {
   // Raised with each opening, after the rewards were paid.
   Event<const GachaManager::Opening&> OnOpened;
 
-  static UILootChestOpening* Ins() { return ins; }
   static UILootChestOpening* Create(Scene& scene, Node* parent, AssetDatabase& db);
 
   void ShowPanel() override;
@@ -127,7 +127,6 @@ class UILootChestOpening : public Component, public IPanelView {
   void StopReveal();
   void PlayOpeningEffects(bool legendary);
 
-  static inline UILootChestOpening* ins = nullptr;
   const GachaLootInfo* lootInfo = nullptr;
   std::vector<UIRewardInfo*> uiRewardInfos;
   std::map<UIRewardInfo*, std::string> displayKeys;

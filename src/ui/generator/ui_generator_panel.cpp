@@ -9,7 +9,6 @@
 #include "production/boost/temp_buff_data.h"
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
-#include "ui/hud/hud_builder.h"
 
 namespace ev {
 
@@ -27,7 +26,7 @@ void UIGeneratorPanel::OnDisable() { finishedWatch.Reset(); }
 
 void UIGeneratorPanel::OnDestroy() {
   finishedWatch.Reset();
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void UIGeneratorPanel::ShowPanel() {
@@ -99,7 +98,7 @@ UIGeneratorPanel* UIGeneratorPanel::Create(Scene& scene, Node* parent) {
   rate->bold = true;
   ui::TopStrip(&rate->GetNode(), top + 590, 80);
   panel->TextRate = rate;
-  Slider* minute = HudBuilder::Bar(root, "MinuteProgress", {0.5f, 1}, {0, -(top + 700)}, {760, 48},
+  Slider* minute = ui::Bar(root, "MinuteProgress", {0.5f, 1}, {0, -(top + 700)}, {760, 48},
                                    ui::Palette::SurfaceHigh, ui::Palette::Accent);
   minute->interactable = false;
   panel->MinuteProgress = minute;

@@ -10,6 +10,7 @@
 
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/singleton.h"
 #include "engine/presentation/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -20,7 +21,7 @@
 
 namespace ev {
 
-class UIGeneratorPanel : public Component, public IPanelView {
+class UIGeneratorPanel : public Singleton<UIGeneratorPanel>, public IPanelView {
  public:
   static constexpr const char* kPanelName = "[Panel] Generator";
 
@@ -40,7 +41,6 @@ class UIGeneratorPanel : public Component, public IPanelView {
   Ref<Animator> MachineAnimator;
   std::vector<UIGeneratorBuff> BuffRows;
 
-  static UIGeneratorPanel* Ins() { return ins; }
   static UIGeneratorPanel* Create(Scene& scene, Node* parent);
 
   void PressPowerUp();
@@ -48,14 +48,13 @@ class UIGeneratorPanel : public Component, public IPanelView {
   void Refresh();
 
   void ShowPanel() override;
-  void Awake() override { ins = this; }
+  void Awake() override { SetIns(this); }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
   void Update() override;
 
  private:
-  static inline UIGeneratorPanel* ins = nullptr;
   Subscription finishedWatch;
   double captionTimer = 0;
 };

@@ -17,7 +17,6 @@
 #include "ui/generator/ui_generator_notifier.h"
 #include "ui/generator/ui_generator_panel.h"
 #include "ui/hud/game_hud.h"
-#include "ui/hud/hud_builder.h"
 #include "ui/hud/ui_speed_up_button.h"
 #include "ui/offers/ui_ad_panel.h"
 #include "ui/offers/ui_bug_ads_panel.h"
@@ -54,9 +53,9 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
   row->spacing = 12;
   buffs->GetNode().AddComponent<UITempBuffIcons>();
 
-  Button* gen = HudBuilder::PushButton(panel, "GeneratorButton", "ui_button", "", 30, {0, 1}, {110, -560}, {170, 170});
-  HudBuilder::Picture(&gen->GetNode(), "Icon", "generator", {0.5f, 0.5f}, {0, 10}, {130, 130});
-  HudBuilder::Label(&gen->GetNode(), "Label", "Generator", 26, {0.5f, 0}, {0, 18}, {170, 36});
+  Button* gen = ui::PushButton(panel, "GeneratorButton", "ui_button", "", 30, {0, 1}, {110, -560}, {170, 170});
+  ui::Picture(&gen->GetNode(), "Icon", "generator", {0.5f, 0.5f}, {0, 10}, {130, 130});
+  ui::Label(&gen->GetNode(), "Label", "Generator", 26, {0.5f, 0}, {0, 18}, {170, 36});
   auto* notifier = gen->GetNode().AddComponent<UIGeneratorNotifier>();
   notifier->Mark = &Mark(&gen->GetNode())->GetNode();
   notifier->Mark->SetActive(false);
@@ -64,19 +63,19 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
     if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel(UIGeneratorPanel::kPanelName);
   });
 
-  Button* speed = HudBuilder::PushButton(panel, "SpeedUpButton", "ui_button", "", 32, {0, 1}, {110, -760}, {190, 150});
+  Button* speed = ui::PushButton(panel, "SpeedUpButton", "ui_button", "", 32, {0, 1}, {110, -760}, {190, 150});
   auto* speedView = speed->GetNode().AddComponent<UISpeedUpButton>();
   Widget* icons = ui::Group(&speed->GetNode(), "Icons");
   ui::Fill(&icons->GetNode());
-  HudBuilder::Picture(&icons->GetNode(), "Icon", "icon_gamespeed", {0.5f, 0.5f}, {-30, 8}, {90, 90});
-  HudBuilder::Label(&icons->GetNode(), "Times", "x2", 44, {0.5f, 0.5f}, {46, 8}, {80, 60}, HudBuilder::kGold);
-  Text* caption = HudBuilder::Label(&speed->GetNode(), "Caption", "", 36, {0.5f, 0.5f}, {0, 0}, {180, 60});
+  ui::Picture(&icons->GetNode(), "Icon", "icon_gamespeed", {0.5f, 0.5f}, {-30, 8}, {90, 90});
+  ui::Label(&icons->GetNode(), "Times", "x2", 44, {0.5f, 0.5f}, {46, 8}, {80, 60}, ui::Palette::Gold);
+  Text* caption = ui::Label(&speed->GetNode(), "Caption", "", 36, {0.5f, 0.5f}, {0, 0}, {180, 60});
   speedView->ButtonSpeedUp = speed;
   speedView->TextCaption = caption;
   speedView->IconGroup = &icons->GetNode();
   speed->onClick.Subscribe([speedView] { speedView->Press(); });
 
-  Button* gems = HudBuilder::PushButton(panel, "FreeGemsButton", "ui_button", "Free Gems!", 30, {0, 1}, {110, -930},
+  Button* gems = ui::PushButton(panel, "FreeGemsButton", "ui_button", "Free Gems!", 30, {0, 1}, {110, -930},
                                         {190, 110});
   auto* reminder = panel->AddComponent<UIFreeGemsReminder>();
   reminder->ReminderButton = gems;

@@ -37,7 +37,7 @@ UtcTime Now() { return WallClock::Current().UtcNow(); }
 }  // namespace
 
 void UIAdPanel::Awake() {
-  ins = this;
+  SetIns(this);
   if (Widget* w = Slide.Get()) w->anchoredPosition.x = kHiddenOffset;
   PreferenceStore& prefs = PreferenceStore::Current();
   if (!prefs.HasKey(kNextCheckKey)) prefs.SetString(kNextCheckKey, FormatUtc(AddSeconds(Now(), 60)));
@@ -63,7 +63,7 @@ void UIAdPanel::OnDisable() {
 }
 
 void UIAdPanel::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 Routine UIAdPanel::WaitForNextCheck() {

@@ -16,6 +16,7 @@
 #include "engine/asset_database.h"
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/singleton.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -37,7 +38,7 @@ class AdPanelSettings : public Asset {
   void Load(const json& fields, AssetDatabase& db) override;
 };
 
-class UIAdPanel : public Component {
+class UIAdPanel : public Singleton<UIAdPanel> {
  public:
   static constexpr const char* kNextCheckKey = "nextAdCheck";
   static constexpr float kHiddenOffset = 550;
@@ -52,7 +53,6 @@ class UIAdPanel : public Component {
   Ref<Image> ChestImage, CyclingImage;
   Ref<Button> RollButton;
 
-  static UIAdPanel* Ins() { return ins; }
   static UIAdPanel* Create(Node* parent, const AdPanelSettings* settings);
 
   void Awake() override;
@@ -87,7 +87,6 @@ class UIAdPanel : public Component {
   void ScheduleNext();
   void ShowOffer(bool keepRoll);
   void SetPrizeText();
-  static inline UIAdPanel* ins = nullptr;
   UtcTime nextCheck{};
   bool watchedAd = false;
   bool isShowing = false;

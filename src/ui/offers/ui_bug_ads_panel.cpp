@@ -12,7 +12,7 @@ namespace ev {
 
 void UIBugAdsPanel::OnDestroy() {
   if (BugManager* bm = BugManager::Ins(); bm && bm->AdPanel == this) bm->AdPanel = nullptr;
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 void UIBugAdsPanel::Show() {

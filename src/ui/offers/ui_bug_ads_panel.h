@@ -5,20 +5,20 @@
 
 #include "economy/loot.h"
 #include "engine/node.h"
+#include "engine/singleton.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "production/boost/bug_manager.h"
 
 namespace ev {
 
-class UIBugAdsPanel : public Component, public IBugOfferPanel {
+class UIBugAdsPanel : public Singleton<UIBugAdsPanel>, public IBugOfferPanel {
  public:
   static constexpr const char* kText = "Claim a boost from the glow bat?";
   Ref<Node> Root;
   Ref<Text> TextOffer, TextPrize;
   Ref<Button> ClaimButton;
 
-  static UIBugAdsPanel* Ins() { return ins; }
   static UIBugAdsPanel* Create(Node* parent);
 
   void Show() override;
@@ -27,11 +27,10 @@ class UIBugAdsPanel : public Component, public IBugOfferPanel {
   bool IsShowing() const { return showing; }
   int Claimed() const { return claimed; }
 
-  void Awake() override { ins = this; }
+  void Awake() override { SetIns(this); }
   void OnDestroy() override;
 
  private:
-  static inline UIBugAdsPanel* ins = nullptr;
   std::unique_ptr<LootEntry> loot;
   RolledLoot pending;
   bool showing = false;

@@ -50,7 +50,7 @@ Toggle* Tab(Node* row, const std::string& name, const std::string& label) {
 }  // namespace
 
 void PremiumScreen::OnDestroy() {
-  if (ins == this) ins = nullptr;
+  if (Ins() == this) SetIns(nullptr);
 }
 
 PremiumScreen* PremiumScreen::Build(Scene& scene, AssetDatabase& db) {

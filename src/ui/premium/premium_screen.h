@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/singleton.h"
 #include "engine/ui/toggle.h"
 
 namespace ev {
@@ -18,14 +19,13 @@ class AssetDatabase;
 class IRepeatablePurchase;
 class UIRepeatableStoreButton;
 
-class PremiumScreen : public Component {
+class PremiumScreen : public Singleton<PremiumScreen> {
  public:
   static constexpr const char* kPanelName = "[Panel] Research - Premium";
   Ref<Node> List, Gems;
   Ref<Toggle> UpgradesTab, GemsTab;
   std::vector<UIRepeatableStoreButton*> StoreButtons;
 
-  static PremiumScreen* Ins() { return ins; }
   // Adds the tabs and the store to the premium research screen, when the content has one.
   static PremiumScreen* Build(Scene& scene, AssetDatabase& db);
   // Opens the screen with the gems tab on.
@@ -34,11 +34,10 @@ class PremiumScreen : public Component {
   void ShowGems(bool gems);
   bool GemsShown() const;
 
-  void Awake() override { ins = this; }
+  void Awake() override { SetIns(this); }
   void OnDestroy() override;
 
  private:
-  static inline PremiumScreen* ins = nullptr;
   std::vector<std::unique_ptr<IRepeatablePurchase>> items;
 };
 
