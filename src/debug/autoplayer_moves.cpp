@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "debug/autoplayer.h"
+#include "economy/gacha_manager.h"
 #include "economy/resource_manager.h"
 #include "production/crafting_processor.h"
 #include "production/processor.h"
@@ -20,6 +21,8 @@
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
 #include "run/wave_manager.h"
+#include "ui/chests/ui_loot_chest_opening.h"
+#include "ui/panel_manager.h"
 
 namespace ev {
 
@@ -67,6 +70,31 @@ bool MoveToTheHighestZone(Autoplayer& player) {
   const int from = AreaManager::CurrentAreaIndex;
   am->LoadArea(best);
   player.LogEvent("zone", {{"from", from}, {"to", best}});
+  return true;
+}
+
+// Held chests are opened on the chest screen, as its menu button does (every chest of the
+// first kind held), one kind per decision; with none left the fight is shown again, which
+// also lets the roster commit what the hero cards revealed.
+bool OpenHeldChests(Autoplayer& player) {
+  GachaManager* gm = GachaManager::Ins();
+  UILootChestOpening* screen = UILootChestOpening::Ins();
+  PanelManager* pm = PanelManager::Ins();
+  if (!gm || !screen || !pm) return false;
+  Panel* panel = screen->GetComponent<Panel>();
+  const bool open = panel && panel->IsOpen();
+  const GachaLootInfo* kind = gm->CheckLoot();
+  if (!kind) {
+    if (open) pm->ShowPanel("Game HUD");
+    return false;
+  }
+  const ResourceManager* rm = ResourceManager::Ins();
+  const double before = rm ? rm->GetAmount(kind->RT_Resource) : 0;
+  if (open) screen->OpenKind(kind->RT_Resource, true);
+  else pm->ShowPanel(UILootChestOpening::kPanelName);
+  const double opened = before - (rm ? rm->GetAmount(kind->RT_Resource) : 0);
+  if (opened <= 0) return false;
+  player.LogEvent("chests", {{"kind", kind->RT_Resource->name}, {"opened", opened}});
   return true;
 }
 
@@ -180,6 +208,7 @@ std::vector<Autoplayer::Move> AutoplayMoves(const std::string& strategy) {
   return {
       {"prestige", PrestigeWhenPossible},
       {"zone", MoveToTheHighestZone},
+      {"chests", OpenHeldChests},
       {"heroes", EquipTheBestHeroes},
       {"research", BuyTheCheapestResearch},
       {"production", QueueProduction},

@@ -6,7 +6,6 @@
 #include "engine/prefab.h"
 #include "engine/process_reset.h"
 #include "engine/scene.h"
-#include "production/boost/offline_gains_check.h"
 #include "production/resource_pile.h"
 #include "production/resource_pile_manager.h"
 #include "production/time_keeper.h"
@@ -17,10 +16,7 @@ namespace ev {
 void RegisterProductionHooks(RunnerHooks& hooks);  // production_hooks.cpp
 
 // The hooks production hands to others point into a game scene: none survives the run.
-EV_PROCESS_RESET("production hooks", [] {
-  OfflineGainsCheck::Set(nullptr);
-  ResourcePile::SetHarvestCaster(nullptr);
-});
+EV_PROCESS_RESET("production hooks", [] { ResourcePile::SetHarvestCaster(nullptr); });
 
 void InstallProduction(GameSceneBuilder& b) {
   Scene& scene = b.GetScene();
@@ -31,10 +27,6 @@ void InstallProduction(GameSceneBuilder& b) {
   else Log::Warning("No prefab P_ProductionStations in the content; there is nothing to refine or craft");
   CreateManager<ResourcePileManager>(scene, db, "P_ResourcePileManager", "ResourcePileManager");
   CreateManager<UIOfflineGains>(scene, db, "P_UIOfflineGains", "UIOfflineGains");
-  // A time skip opens the earnings panel for the skipped time.
-  OfflineGainsCheck::Set([](bool forceTime) {
-    if (UIOfflineGains* g = UIOfflineGains::Ins()) g->CheckTimer(forceTime);
-  });
   RegisterProductionHooks(b.Runner());
 }
 

@@ -8,11 +8,16 @@
 #include "production/processor.h"
 #include "production/time_keeper.h"
 #include "production/ui_offline_gains.h"
+#include "economy/resource_manager.h"
+#include "run/hero_info.h"
 #include "research/prestige.h"
 #include "run/area_manager.h"
 #include "run/hero_manager.h"
 #include "run/run_fixture.h"
 #include "run/wave_manager.h"
+#include "support/scene_fixture.h"
+#include "ui/chests/ui_loot_chest_opening.h"
+#include "ui/panel_manager.h"
 
 namespace ev::test {
 namespace {
@@ -176,6 +181,35 @@ TEST_F(AutoplayProduction, ClaimsTheEarningsAwayDoubled) {
   EXPECT_FALSE(gains->IsOpen);
   EXPECT_EQ(Amount("RT_Sn"), 2 * 10);  // 1 a minute, ten minutes, doubled
   EXPECT_EQ(player->MoveCounts().at("claim_offline"), 1);
+}
+
+// On the real content: chests the run brought are opened on the chest screen, and the heroes
+// their tokens unlock join the squad.
+class AutoplayGame : public SceneFixture {};
+
+TEST_F(AutoplayGame, OpensHeldChestsAndFieldsTheHeroesTheirTokensUnlock) {
+  LoadGameData();
+  BuildGameScene();
+  Step(3);
+  HeroManager* hm = HeroManager::Ins();
+  int unlockedBefore = 0;
+  for (const HeroInfo* h : hm->Roster()) unlockedBefore += hm->IsHeroUnlocked(h->ID);
+  ResourceManager* rm = ResourceManager::Ins();
+  rm->AddResource(Assets().Get<ResourceType>("RT_Chest_Ember"), 25, true, false, false);
+  rm->AddResource(Assets().Get<ResourceType>("RT_Chest_Wooden"), 3, true, false, false);
+  auto* player = CreateNode("Autoplayer")->AddComponent<Autoplayer>();
+  player->PrintLines = false;
+  player->Decide();
+  EXPECT_DOUBLE_EQ(rm->GetAmount(Assets().Get<ResourceType>("RT_Chest_Ember")), 0);
+  EXPECT_DOUBLE_EQ(rm->GetAmount(Assets().Get<ResourceType>("RT_Chest_Wooden")), 0);
+  EXPECT_FALSE(UILootChestOpening::Ins()->GetComponent<Panel>()->IsOpen()) << "back to the fight";
+  int chestEvents = 0;
+  for (const auto& e : player->Events()) chestEvents += e["kind"] == "chests";
+  EXPECT_EQ(chestEvents, 2);
+  int unlocked = 0;
+  for (const HeroInfo* h : hm->Roster()) unlocked += hm->IsHeroUnlocked(h->ID);
+  EXPECT_GT(unlocked, unlockedBefore);
+  EXPECT_EQ(static_cast<int>(hm->GetEquippedHeroIDs().size()), std::min(unlocked, hm->MaxHeroes));
 }
 
 }  // namespace

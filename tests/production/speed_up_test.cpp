@@ -6,7 +6,6 @@
 #include "production/boost_fixture.h"
 #include "production/boost/repeatable_purchase.h"
 #include "production/boost/rush_item.h"
-#include "production/boost/offline_gains_check.h"
 #include "production/time_keeper.h"
 #include "run/run_links.h"
 
@@ -21,7 +20,6 @@ class SpeedUpsTest : public BoostFixture {
     TimeKeeper::ResetProcessState();
   }
   void TearDown() override {
-    OfflineGainsCheck::Set(nullptr);
     RunLinks::Reset();
     BoostFixture::TearDown();
     TimeKeeper::ResetProcessState();
@@ -62,14 +60,10 @@ TEST_F(SpeedUpsTest, ARushOfAManualRunMakesItReadyToCollect) {
   EXPECT_TRUE(keeper->GetNextTimeData("PR_Forge")->HasFinished);
 }
 
-int forcedChecks = 0;
-
 TEST_F(SpeedUpsTest, ATimeSkipReachesQueuesGeneratorLastPlayedAndTheEarningsPanel) {
   MakeAll();
   keeper->AddTimer("PR_Smelter", 5000);
   generator->IncreasePower();
-  forcedChecks = 0;
-  OfflineGainsCheck::Set([](bool force) { forcedChecks += force ? 1 : 0; });
   Prefs().SetString("lastTimePlayed", "2026-01-01T00:10:00.000Z");
   AddAssets(R"([{"kind": "RP_TimeSkip", "name": "RP_Hour", "Name": "Skip an hour", "TimeReducedInSeconds": 3600}])");
   Assets().Get<RP_TimeSkip>("RP_Hour")->Purchase();
@@ -77,7 +71,6 @@ TEST_F(SpeedUpsTest, ATimeSkipReachesQueuesGeneratorLastPlayedAndTheEarningsPane
   EXPECT_EQ(generator->BuffCount, 0);  // the hour it had left is skipped
   EXPECT_DOUBLE_EQ(Amount("RT_Power"), 600.0);
   EXPECT_EQ(*ParseUtc(Prefs().GetString("lastTimePlayed")), *ParseUtc("2025-12-31T23:10:00Z"));
-  EXPECT_EQ(forcedChecks, 1);
   EXPECT_EQ(RunLinks::LastPanelRequested(), "[Panel] Game HUD");
   // Without a stored moment it counts back from now.
   Prefs().DeleteKey("lastTimePlayed");

@@ -18,6 +18,8 @@
 #include "production/boost/bug_manager.h"
 #include "production/boost/generator_manager.h"
 #include "production/boost/glow_bat.h"
+#include "production/boost/repeatable_purchase.h"
+#include "production/ui_offline_gains.h"
 #include "production/boost/speed_up_boost.h"
 #include "production/boost/temp_buff_data.h"
 #include "production/boost/temp_buff_manager.h"
@@ -265,6 +267,30 @@ TEST_F(BoostScreensTest, AGeneratorBuffRaisesAttackDamageForHeroProjectileAndBom
   EXPECT_EQ(GeneratorManager::Ins()->BuffCount, 0);
   EXPECT_EQ(TempBuffManager::Ins()->FindActive("generator_damage"), nullptr);
   for (Reader& r : readers) EXPECT_NEAR(r.entity()->GetStat(damage), r.base, 1e-3f * r.base) << r.what;
+}
+
+TEST_F(BoostScreensTest, AnHourSkipMovesTheLastMomentBackAndOpensAnHoursEarnings) {
+  UIOfflineGains* gains = UIOfflineGains::Ins();
+  ASSERT_NE(gains, nullptr);
+  StepSeconds(1);
+  gains->SetOfflineTimer(true);  // present now, nothing owed
+  ASSERT_FALSE(gains->IsOpen);
+  const UtcTime now = Clock().UtcNow();
+  auto* skip = Assets().Get<RP_TimeSkip>("RP_TimeSkip_Hour");
+  ASSERT_NE(skip, nullptr);
+  ASSERT_EQ(skip->TimeReducedInSeconds, 3600);
+  skip->Purchase();
+  const auto last = ParseUtc(PreferenceStore::Current().GetString(UIOfflineGains::kLastTimePlayedKey));
+  ASSERT_TRUE(last);
+  EXPECT_NEAR(SecondsBetween(*last, now), 3600, 1);
+  EXPECT_TRUE(gains->IsOpen);
+  EXPECT_GE(gains->SecondsAway(), 3600);
+  EXPECT_EQ(RunLinks::LastPanelRequested(), "[Panel] Game HUD");
+  // Claimed, the same hour is not counted a second time.
+  gains->Double();
+  gains->Claim();
+  gains->CheckTimer(false);
+  EXPECT_FALSE(gains->IsOpen);
 }
 
 }  // namespace

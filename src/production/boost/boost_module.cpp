@@ -13,7 +13,6 @@
 #include "engine/process_reset.h"
 #include "production/boost/ad_manager.h"
 #include "production/boost/bug_manager.h"
-#include "production/boost/offline_gains_check.h"
 #include "production/boost/generator_manager.h"
 #include "production/boost/glow_bat.h"
 #include "production/boost/rush_item.h"
@@ -117,9 +116,6 @@ void InstallBoost(GameSceneBuilder& b) {
 
 namespace ev {
 namespace {
-EV_PROCESS_RESET("boost", [] {
-  OfflineGainsCheck::Set(nullptr);
-  AdManager::IsWatchingAd = false;
-});
+EV_PROCESS_RESET("boost", [] { AdManager::IsWatchingAd = false; });
 }  // namespace
 }  // namespace ev

@@ -6,8 +6,8 @@
 #include "production/boost/generator_manager.h"
 #include "production/boost/temp_buff_data.h"
 #include "production/boost/temp_buff_manager.h"
-#include "production/boost/offline_gains_check.h"
 #include "production/time_keeper.h"
+#include "production/ui_offline_gains.h"
 #include "run/run_links.h"
 
 namespace ev {
@@ -45,12 +45,15 @@ void RP_TimeSkip::SkipTime(double s, bool showHud) {
   if (!(s > 0)) return;
   if (TimeKeeper* keeper = TimeKeeper::Ins()) keeper->ReduceTime(static_cast<float>(s));
   if (GeneratorManager* g = GeneratorManager::Ins()) g->SkipTime(s);
+  // The moment of leaving moves back by the skipped time (from now when none is stored), and
+  // so does the moment earnings were last counted up to, so the skipped time is counted once.
   PreferenceStore& prefs = PreferenceStore::Current();
-  const std::optional<UtcTime> stored =
-      prefs.HasKey("lastTimePlayed") ? ParseUtc(prefs.GetString("lastTimePlayed")) : std::nullopt;
-  const UtcTime from = stored ? *stored : WallClock::Current().UtcNow();
-  prefs.SetString("lastTimePlayed", FormatUtc(AddSeconds(from, -s)));
-  OfflineGainsCheck::Run(true);
+  for (const char* key : {UIOfflineGains::kLastTimePlayedKey, UIOfflineGains::kCountedUntilKey}) {
+    const std::optional<UtcTime> stored = prefs.HasKey(key) ? ParseUtc(prefs.GetString(key)) : std::nullopt;
+    if (!stored && key == std::string(UIOfflineGains::kCountedUntilKey)) continue;
+    prefs.SetString(key, FormatUtc(AddSeconds(stored ? *stored : WallClock::Current().UtcNow(), -s)));
+  }
+  if (UIOfflineGains* gains = UIOfflineGains::Ins()) gains->CheckTimer(true);
   if (showHud) RunLinks::ShowPanel("[Panel] Game HUD");
 }
 

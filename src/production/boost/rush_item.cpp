@@ -3,20 +3,9 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "production/boost/offline_gains_check.h"
 #include "production/time_keeper.h"
 
 namespace ev {
-
-namespace {
-OfflineGainsCheck::Check offlineCheck = nullptr;
-}  // namespace
-
-void OfflineGainsCheck::Run(bool forceTime) {
-  if (offlineCheck) offlineCheck(forceTime);
-}
-void OfflineGainsCheck::Set(Check check) { offlineCheck = check; }
-bool OfflineGainsCheck::IsSet() { return offlineCheck != nullptr; }
 
 int RushItem::Rush(const std::string& typeID, int itemAmount) {
   TimeKeeper* keeper = TimeKeeper::Ins();
