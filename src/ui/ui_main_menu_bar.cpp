@@ -16,6 +16,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_main_menu.h"
 #include "ui/ui_menu_button.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -84,6 +85,7 @@ void BuildBar(Scene& scene, AssetDatabase& db) {
     w->SetSize({width, ui::kMenuBarHeight - 24});
     auto* img = w->GetNode().AddComponent<Image>();
     w->GetNode().AddComponent<Button>();
+    w->GetNode().AddComponent<ButtonAudio>();
     if (!e->Icon.empty()) {
       Image* icon = ui::Block(&w->GetNode(), "Icon", Color::White(), e->Icon);
       icon->preserveAspect = true;

@@ -10,6 +10,9 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/widget_press.h"
 #include "support/scene_fixture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/selectable.h"
+#include "ui/audio/button_audio.h"
 #include "ui/audio/game_audio.h"
 #include "ui/common/link_settings.h"
 #include "ui/launch/ui_terms_of_use.h"
@@ -137,3 +140,28 @@ TEST_F(SettingsTest, QuitAsksTheRunnersToEnd) {
 
 }  // namespace
 }  // namespace ev
+
+namespace ev::test {
+namespace {
+
+class EveryControl : public SceneFixture {};
+
+// Every button and toggle of the game scene sounds its press, or its refusal when it cannot be
+// pressed: one press-sound component on the control's own node, never two.
+TEST_F(EveryControl, EveryButtonAndToggleHasItsPressSound) {
+  LoadGameData();
+  BuildGameScene();
+  Step(2);
+  int controls = 0;
+  for (Selectable* s : GetScene().FindObjectsOfType<Selectable>(true)) {
+    if (!dynamic_cast<Button*>(s) && !dynamic_cast<Toggle*>(s)) continue;  // sliders are dragged
+    ++controls;
+    size_t sounds = 0;
+    for (ButtonAudio* a : s->GetNode().GetComponents<ButtonAudio>()) sounds += a ? 1 : 0;
+    EXPECT_EQ(sounds, 1u) << s->GetNode().name;
+  }
+  EXPECT_GT(controls, 50);
+}
+
+}  // namespace
+}  // namespace ev::test

@@ -47,6 +47,7 @@ Button* MakeButton(Node* parent, const std::string& name, const std::string& lab
   auto* img = w->GetNode().AddComponent<Image>();
   img->color = background;
   auto* b = w->GetNode().AddComponent<Button>();
+  w->GetNode().AddComponent<ButtonAudio>();  // every control of the kit sounds its press or its refusal
   Text* t = Label(&w->GetNode(), "Label", label, fontSize);
   t->bold = true;
   Fill(&t->GetNode(), 16, 8, 16, 8);
@@ -64,6 +65,7 @@ Toggle* MakeCheckBox(Node* parent, const std::string& name, const std::string& l
   auto* hit = row->GetNode().AddComponent<Image>();
   hit->color = Color::Clear();  // the whole row takes the pointer
   auto* toggle = row->GetNode().AddComponent<Toggle>();
+  row->GetNode().AddComponent<ButtonAudio>();
   Image* box = Block(&row->GetNode(), "Box", Palette::SurfaceHigh);
   At(&box->GetNode(), {0, 0.5f}, {50, 0}, {84, 84});
   Block(&box->GetNode(), "Frame", Palette::Accent);

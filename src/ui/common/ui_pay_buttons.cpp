@@ -10,6 +10,7 @@
 #include "ui/common/ui_build.h"
 #include "ui/currency/ui_currency_group.h"
 #include "ui/currency/ui_currency_info.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -140,6 +141,7 @@ Button* PayButtonBody(Node* parent, const std::string& name, Vec2 size, float co
   auto* bg = w->GetNode().AddComponent<Image>();
   bg->color = ui::Palette::SurfaceHigh;
   auto* button = w->GetNode().AddComponent<Button>();
+  w->GetNode().AddComponent<ButtonAudio>();
   Widget* row = ui::Group(&w->GetNode(), "Costs");
   ui::At(row, {0.5f, 0}, {0, costsFromBottom}, {size.x - 20, 64});
   auto* layout = row->GetNode().AddComponent<RowLayout>();

@@ -13,6 +13,7 @@
 #include "ui/heroes/hero_screen_texts.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -56,6 +57,7 @@ UIHeroPanel* UIHeroPanel::Create(Scene& scene, Node* parent) {
       auto* frame = cell->GetNode().AddComponent<Image>();
       frame->color = ui::Palette::SurfaceHigh;
       auto* b = cell->GetNode().AddComponent<Button>();
+      cell->GetNode().AddComponent<ButtonAudio>();
       Image* icon = ui::Block(&cell->GetNode(), "Icon", Color::White(), hm->GetHeroIcon(h->ID));
       icon->preserveAspect = true;
       ui::At(&icon->GetNode(), {0.5f, 1}, {0, -12}, {140, 140});

@@ -10,6 +10,7 @@
 #include "ui/common/ui_build.h"
 #include "ui/panel.h"
 #include "ui/panel_manager.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -37,11 +38,13 @@ TutorialOverlayView* TutorialOverlayView::Create(Scene& scene) {
   bg->GetNode().AddComponent<Button>()->onClick.Subscribe([] {
     if (Tutorial* t = Tutorial::Ins()) t->BackgroundTapped();
   });
+  bg->GetNode().AddComponent<ButtonAudio>();
   Image* bubble = ui::Block(root, "Bubble", ui::Palette::Text);
   bubble->raycastTarget = true;
   bubble->GetNode().AddComponent<Button>()->onClick.Subscribe([] {
     if (Tutorial* t = Tutorial::Ins()) t->BackgroundTapped();
   });
+  bubble->GetNode().AddComponent<ButtonAudio>();
   Text* text = ui::Label(&bubble->GetNode(), "Text", "", ui::Fonts::Body, ui::Palette::Backdrop, Text::HorizontalAlignments::LEFT);
   ui::Fill(&text->GetNode(), 40, 60, 40, 30);
   Text* hint = ui::Label(&bubble->GetNode(), "Continue", "Tap to continue", 28, ui::Palette::AccentDark, Text::HorizontalAlignments::RIGHT);

@@ -29,6 +29,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
 #include "ui/ui_sub_menu_toggle.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -240,6 +241,7 @@ void ResearchScreens::LinkTabs(const std::vector<UIResearchPanel*>& screens) {
       auto* img = w->GetNode().AddComponent<Image>();
       img->color = ui::Palette::SurfaceHigh;
       auto* toggle = w->GetNode().AddComponent<Toggle>();
+      w->GetNode().AddComponent<ButtonAudio>();
       Image* on = ui::Block(&w->GetNode(), "Checkmark", ui::Palette::AccentDark);
       ui::Fill(&on->GetNode());
       Image* underline = ui::Block(&on->GetNode(), "Underline", ui::Palette::Accent);

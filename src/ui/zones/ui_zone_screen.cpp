@@ -14,6 +14,7 @@
 #include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -50,6 +51,7 @@ UIZoneScreen* UIZoneScreen::Create(Scene& scene, Node* parent) {
     img->color = ui::Palette::SurfaceHigh;
     card.Background = img;
     card.Button_ = w->GetNode().AddComponent<Button>();
+    w->GetNode().AddComponent<ButtonAudio>();
     Node* n = &w->GetNode();
     Image* icon = ui::Block(n, "Icon", Color::White());
     icon->preserveAspect = true;
