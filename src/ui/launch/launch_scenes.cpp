@@ -20,6 +20,7 @@
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
 #include "ui/title_screen.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -45,6 +46,7 @@ void BuildTitleScene(Scene& scene, AssetDatabase& assets) {
   tapArea->raycastTarget = true;
   ui::Fill(&tapArea->GetNode());
   auto* tapButton = tapArea->GetNode().AddComponent<Button>();
+  tapArea->GetNode().AddComponent<ButtonAudio>();
 
   Text* prompt = ui::Label(root, "TapPrompt", "Tap to start", ui::Fonts::Heading, ui::Palette::Text);
   prompt->bold = true;

@@ -13,6 +13,7 @@
 #include "ui/common/ui_build.h"
 #include "ui/common/ui_pay_buttons.h"
 #include "ui/panel_manager.h"
+#include "ui/audio/button_audio.h"
 
 namespace ev {
 
@@ -39,6 +40,7 @@ Toggle* Tab(Node* row, const std::string& name, const std::string& label) {
   auto* img = w->GetNode().AddComponent<Image>();
   img->color = ui::Palette::SurfaceHigh;
   auto* toggle = w->GetNode().AddComponent<Toggle>();
+  w->GetNode().AddComponent<ButtonAudio>();
   Image* on = ui::Block(&w->GetNode(), "Checkmark", ui::Palette::Premium);
   ui::Fill(&on->GetNode());
   Text* t = ui::Label(&w->GetNode(), "Label", label, ui::Fonts::Body, ui::Palette::Text);
