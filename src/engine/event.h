@@ -17,6 +17,17 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
+  Event() = default;
+  // A copy has the same handlers but a life of its own (a Subscription follows the original).
+  Event(const Event& o) : slots(o.slots), nextToken(o.nextToken) {}
+  Event& operator=(const Event& o) {
+    if (this != &o) {
+      slots = o.slots;
+      nextToken = o.nextToken;
+    }
+    return *this;
+  }
+
   EventToken Subscribe(Handler h) {
     auto slot = std::make_shared<Slot>(Slot{++nextToken, std::move(h), true});
     slots.push_back(slot);
@@ -45,8 +56,11 @@ class Event {
   }
   bool HasListeners() const { return !slots.empty(); }
   size_t ListenerCount() const { return slots.size(); }
+  // Expires when the event is destroyed: a listener that outlives it has nothing to undo.
+  std::weak_ptr<const void> Life() const { return life; }
 
  private:
+  std::shared_ptr<const void> life = std::make_shared<int>(0);
   struct Slot {
     EventToken token;
     Handler fn;
@@ -56,7 +70,8 @@ class Event {
   EventToken nextToken = 0;
 };
 
-// Unsubscribes on destruction; convenient for components that listen while alive.
+// Unsubscribes on destruction or Reset: what every listener holds. Safe in either order of
+// destruction: when the event has gone first there is nothing to undo.
 class Subscription {
  public:
   Subscription() = default;
@@ -64,8 +79,11 @@ class Subscription {
   Subscription(Event<Args...>& e, typename Event<Args...>::Handler h) {
     EventToken t = e.Subscribe(std::move(h));
     Event<Args...>* ep = &e;
-    undo = [ep, t] { ep->Unsubscribe(t); };
+    undo = [ep, t, life = e.Life()] {
+      if (!life.expired()) ep->Unsubscribe(t);
+    };
   }
+  bool Active() const { return undo != nullptr; }
   Subscription(Subscription&& o) noexcept : undo(std::move(o.undo)) { o.undo = nullptr; }
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -103,6 +105,20 @@ TEST(EventTest, SubscriptionUnsubscribesWhenItEnds) {
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(e.HasListeners());
   e.Unsubscribe(12345);  // unknown tokens are ignored
+}
+
+// A listener may outlive the object whose event it holds (an overlay on an entity freed
+// first): ending the subscription then touches nothing (the sanitizer build checks that).
+TEST(EventTest, ASubscriptionThatOutlivesItsEventEndsQuietly) {
+  Subscription s;
+  {
+    auto e = std::make_unique<Event<int>>();
+    s = Subscription(*e, [](int) {});
+    EXPECT_TRUE(s.Active());
+    EXPECT_EQ(e->ListenerCount(), 1u);
+  }
+  s.Reset();
+  EXPECT_FALSE(s.Active());
 }
 
 }  // namespace
