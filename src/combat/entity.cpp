@@ -110,7 +110,7 @@ void Entity::StartEntity() {
 
 void Entity::OnEnable() {
   if (!waveSubscribed) {
-    waveToken = CombatContext::OnWaveChanged().Subscribe([this](int) {
+    waveToken = Subscription(CombatContext::OnWaveChanged(), [this](int) {
       const int drop = Random::Range(1, 11);
       TempSpecialSkillCooldown = std::max(0.0f, TempSpecialSkillCooldown - static_cast<float>(drop));
     });
@@ -120,13 +120,12 @@ void Entity::OnEnable() {
 
 void Entity::OnDisable() {
   if (waveSubscribed) {
-    CombatContext::OnWaveChanged().Unsubscribe(waveToken);
+    waveToken.Reset();
     waveSubscribed = false;
   }
 }
 
 void Entity::OnDestroy() {
-  for (auto& [type, token] : statSubscriptions) type->OnStatUpdated.Unsubscribe(token);
   statSubscriptions.clear();
   // Removed without a death (destroyed by a flight's end, a scene change): leave the registry
   // quietly so dead entries never count against the spawn cap.
@@ -192,7 +191,7 @@ float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRech
   if (forceRecheck) return v;
   tempStatValues[type] = v;
   if (!statSubscriptions.count(type))
-    statSubscriptions[type] = type->OnStatUpdated.Subscribe([this](StatType* t) { UpdateStat(t); });
+    statSubscriptions.emplace(type, Subscription(type->OnStatUpdated, [this](StatType* t) { UpdateStat(t); }));
   return v;
 }
 

@@ -224,8 +224,8 @@ class Entity : public BaseEntiity {
   RoutineHandle brainRoutine;
   double deathRemoveAt = -1;
   std::unordered_map<const StatType*, float> tempStatValues;
-  std::unordered_map<StatType*, EventToken> statSubscriptions;
-  EventToken waveToken = 0;
+  std::unordered_map<StatType*, Subscription> statSubscriptions;
+  Subscription waveToken;
   bool waveSubscribed = false;
   Collider2D* collider = nullptr;
   EntityAnimator* animator = nullptr;

@@ -109,14 +109,14 @@ void EntityManager::Awake() {
 void EntityManager::OnEnable() {
   UpdateCurrentAreaInfo();
   if (!zoneSubscribed) {
-    zoneToken = CombatContext::OnZoneChanged().Subscribe([this] { UpdateCurrentAreaInfo(); });
+    zoneToken = Subscription(CombatContext::OnZoneChanged(), [this] { UpdateCurrentAreaInfo(); });
     zoneSubscribed = true;
   }
 }
 
 void EntityManager::OnDisable() {
   if (zoneSubscribed) {
-    CombatContext::OnZoneChanged().Unsubscribe(zoneToken);
+    zoneToken.Reset();
     zoneSubscribed = false;
   }
 }

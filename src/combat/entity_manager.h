@@ -93,7 +93,7 @@ class EntityManager : public Singleton<EntityManager> {
   std::map<Entity::FactionTypes, std::vector<Ref<Entity>>> allEntities;
   bool entitiesCanAct = true;
   ResourceType* currentSoftCurrency = nullptr;
-  EventToken zoneToken = 0;
+  Subscription zoneToken;
   bool zoneSubscribed = false;
 };
 

@@ -21,13 +21,13 @@ void AreaEnvironment::Awake() {
 
 void AreaEnvironment::OnEnable() {
   if (subscribed) return;
-  token = AreaManager::OnAreaChanged().Subscribe([this] { Refresh(); });
+  token = Subscription(AreaManager::OnAreaChanged(), [this] { Refresh(); });
   subscribed = true;
 }
 
 void AreaEnvironment::OnDisable() {
   if (!subscribed) return;
-  AreaManager::OnAreaChanged().Unsubscribe(token);
+  token.Reset();
   subscribed = false;
 }
 

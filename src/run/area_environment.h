@@ -25,7 +25,7 @@ class AreaEnvironment : public Component {
 
  private:
   std::string containerPath = "Container";
-  EventToken token = 0;
+  Subscription token;
   bool subscribed = false;
 };
 

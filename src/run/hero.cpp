@@ -35,18 +35,18 @@ void Hero::RefreshTier() {
 void Hero::OnEnable() {
   Entity::OnEnable();
   if (subscribed) return;
-  upgradeToken = HeroManager::OnHeroUpgraded().Subscribe([this](const std::string& id) {
+  upgradeToken = Subscription(HeroManager::OnHeroUpgraded(), [this](const std::string& id) {
     if (id == ID) RefreshTier();
   });
-  transitionToken = GameManager::OnWaveTransition().Subscribe([this] { OnWaveTransition(); });
+  transitionToken = Subscription(GameManager::OnWaveTransition(), [this] { OnWaveTransition(); });
   subscribed = true;
 }
 
 void Hero::OnDisable() {
   Entity::OnDisable();
   if (!subscribed) return;
-  HeroManager::OnHeroUpgraded().Unsubscribe(upgradeToken);
-  GameManager::OnWaveTransition().Unsubscribe(transitionToken);
+  upgradeToken.Reset();
+  transitionToken.Reset();
   subscribed = false;
 }
 

@@ -28,7 +28,7 @@ class Hero : public Entity {
   void RefreshTier();
 
  private:
-  EventToken upgradeToken = 0, transitionToken = 0;
+  Subscription upgradeToken, transitionToken;
   bool subscribed = false;
 };
 

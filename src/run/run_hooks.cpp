@@ -24,7 +24,7 @@ namespace ev {
 
 namespace {
 // A plain token: a static Subscription would unsubscribe from an event already destroyed at exit.
-EventToken resultLineToken = 0;
+Subscription resultLine;
 
 std::string ResultLine(const GameManager& gm) {
   const GameManager::ResultInfo& r = gm.LastResult();
@@ -66,10 +66,9 @@ void RegisterRunHooks(RunnerHooks& hooks) {
     GameManager* gm = GameManager::Ins();
     if (!gm) return;
     if (options.idle && !gm->IdleModeEnabled()) gm->ToggleIdleMode();
-    if (resultLineToken) GameManager::OnWaveWon().Unsubscribe(resultLineToken);
-    resultLineToken = 0;
+    resultLine.Reset();
     if (options.quiet) return;  // --quiet keeps the console to warnings
-    resultLineToken = GameManager::OnWaveWon().Subscribe([] {
+    resultLine = Subscription(GameManager::OnWaveWon(), [] {
       if (GameManager* g = GameManager::Ins()) std::printf("%s\n", ResultLine(*g).c_str());
       std::fflush(stdout);
     });

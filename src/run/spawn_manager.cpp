@@ -81,19 +81,19 @@ void SpawnManager::OnDestroy() {
 
 void SpawnManager::OnEnable() {
   if (subscribed) return;
-  deathToken = EntityManager::OnEntityDeath().Subscribe([this] { ForceSpawnNext(); });
-  killToken = EntityManager::OnEnemyKilled().Subscribe([this](Entity*) { ++ZombiesKilledThisWave; });
-  stopToken = GameManager::OnStopMoving().Subscribe([this] { RollEnemiesForWave(); });
-  areaToken = AreaManager::OnAreaChanged().Subscribe([this] { UpdateSpawnGroups(); });
+  deathToken = Subscription(EntityManager::OnEntityDeath(), [this] { ForceSpawnNext(); });
+  killToken = Subscription(EntityManager::OnEnemyKilled(), [this](Entity*) { ++ZombiesKilledThisWave; });
+  stopToken = Subscription(GameManager::OnStopMoving(), [this] { RollEnemiesForWave(); });
+  areaToken = Subscription(AreaManager::OnAreaChanged(), [this] { UpdateSpawnGroups(); });
   subscribed = true;
 }
 
 void SpawnManager::OnDisable() {
   if (!subscribed) return;
-  EntityManager::OnEntityDeath().Unsubscribe(deathToken);
-  EntityManager::OnEnemyKilled().Unsubscribe(killToken);
-  GameManager::OnStopMoving().Unsubscribe(stopToken);
-  AreaManager::OnAreaChanged().Unsubscribe(areaToken);
+  deathToken.Reset();
+  killToken.Reset();
+  stopToken.Reset();
+  areaToken.Reset();
   subscribed = false;
 }
 

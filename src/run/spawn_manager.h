@@ -109,7 +109,7 @@ class SpawnManager : public Singleton<SpawnManager> {
   std::vector<Ref<Entity>> endGroupUnits;
   int endGroupPending = 0;  // delayed releases of the end group still to come
   std::unique_ptr<SpawnGroup> tempNormalSpawnGroup, tempToughSpawnGroup, tempBossSpawnGroup;
-  EventToken deathToken = 0, stopToken = 0, areaToken = 0, killToken = 0;
+  Subscription deathToken, stopToken, areaToken, killToken;
   bool subscribed = false;
 };
 

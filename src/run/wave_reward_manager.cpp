@@ -32,13 +32,13 @@ void WaveRewardManager::OnDestroy() {
 
 void WaveRewardManager::OnEnable() {
   if (subscribed) return;
-  token = WaveManager::OnWaveChanged().Subscribe([this] { AwardReward(); });
+  token = Subscription(WaveManager::OnWaveChanged(), [this] { AwardReward(); });
   subscribed = true;
 }
 
 void WaveRewardManager::OnDisable() {
   if (!subscribed) return;
-  WaveManager::OnWaveChanged().Unsubscribe(token);
+  token.Reset();
   subscribed = false;
 }
 

@@ -37,7 +37,7 @@ class WaveRewardManager : public Singleton<WaveRewardManager> {
 
  private:
   std::vector<ResourceData> lastPaid;
-  EventToken token = 0;
+  Subscription token;
   bool subscribed = false;
 };
 

@@ -7,12 +7,12 @@
 namespace ev {
 
 void UIGoBack::OnEnable() {
-  token = AndroidInputHandler::OnInputBack().Subscribe([this] { Back(); });
+  token = Subscription(AndroidInputHandler::OnInputBack(), [this] { Back(); });
   subscribed = true;
 }
 
 void UIGoBack::OnDisable() {
-  if (subscribed) AndroidInputHandler::OnInputBack().Unsubscribe(token);
+  if (subscribed) token.Reset();
   subscribed = false;
 }
 

@@ -33,7 +33,7 @@ class UIGoBack : public Component {
  private:
   void Check();
   Routine CheckLater();
-  EventToken token = 0;
+  Subscription token;
   bool subscribed = false;
 };
 

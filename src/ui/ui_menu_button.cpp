@@ -10,13 +10,13 @@ namespace ev {
 void UIMenuButton::OnEnable() {
   if (auto* b = GetComponent<Button>()) {
     boundButton = b;
-    clickToken = b->onClick.Subscribe([this] { TogglePanel(); });
+    clickToken = Subscription(b->onClick, [this] { TogglePanel(); });
   }
   RefreshColor();
 }
 
 void UIMenuButton::OnDisable() {
-  if (Button* b = boundButton.GetEvenIfDestroyed()) b->onClick.Unsubscribe(clickToken);
+  if (Button* b = boundButton.GetEvenIfDestroyed()) clickToken.Reset();
   boundButton.Reset();
 }
 

@@ -32,7 +32,7 @@ class UIMenuButton : public Component {
   void LateUpdate() override { RefreshColor(); }
 
  private:
-  EventToken clickToken = 0;
+  Subscription clickToken;
   Ref<Button> boundButton;
 };
 

@@ -9,12 +9,12 @@ namespace ev {
 void UISubMenuToggle::OnEnable() {
   if (auto* t = GetComponent<Toggle>()) {
     toggle = t;
-    token = t->onValueChanged.Subscribe([this](bool on) { OnToggleChanged(on); });
+    token = Subscription(t->onValueChanged, [this](bool on) { OnToggleChanged(on); });
   }
 }
 
 void UISubMenuToggle::OnDisable() {
-  if (Toggle* t = toggle.GetEvenIfDestroyed()) t->onValueChanged.Unsubscribe(token);
+  if (Toggle* t = toggle.GetEvenIfDestroyed()) token.Reset();
   toggle.Reset();
 }
 

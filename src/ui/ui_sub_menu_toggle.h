@@ -26,7 +26,7 @@ class UISubMenuToggle : public Component {
 
  private:
   Ref<Toggle> toggle;
-  EventToken token = 0;
+  Subscription token;
 };
 
 }  // namespace ev

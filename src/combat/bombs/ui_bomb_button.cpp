@@ -63,9 +63,9 @@ void UIBombButton::SetWidgets(Image* icon, Image* cooldown, Image* background, B
   if (background) imageBackground.Reset(background);
   if (text) textCharges.Reset(text);
   if (button && !(bombButton == button)) {
-    if (Button* old = bombButton.Get()) old->onClick.Unsubscribe(clickToken);
+    if (Button* old = bombButton.Get()) clickToken.Reset();
     bombButton.Reset(button);
-    clickToken = button->onClick.Subscribe([this] { Activate(0); });
+    clickToken = Subscription(button->onClick, [this] { Activate(0); });
   }
 }
 
@@ -86,7 +86,7 @@ void UIBombButton::OnEnable() {
   ResolvePaths();
   if (ST_Bomb_Cooldown && !subscribedStat) {
     subscribedStat = ST_Bomb_Cooldown;
-    statToken = ST_Bomb_Cooldown->OnStatUpdated.Subscribe([this](StatType* t) { UpdateStat(t); });
+    statToken = Subscription(ST_Bomb_Cooldown->OnStatUpdated, [this](StatType* t) { UpdateStat(t); });
   }
   tempMaxCharges = MaxCharges;
   const int stored = PreferenceStore::Current().GetInt(CountKey(), MaxCharges);
@@ -113,12 +113,12 @@ void UIBombButton::Start() {
 }
 
 void UIBombButton::OnDisable() {
-  if (subscribedStat) subscribedStat->OnStatUpdated.Unsubscribe(statToken);
+  if (subscribedStat) statToken.Reset();
   subscribedStat = nullptr;
 }
 
 void UIBombButton::OnDestroy() {
-  if (Button* b = bombButton.Get()) b->onClick.Unsubscribe(clickToken);
+  if (Button* b = bombButton.Get()) clickToken.Reset();
   if (Entity* e = fakeEntity.Get()) GetScene().Destroy(&e->GetNode());
 }
 

@@ -94,8 +94,8 @@ class UIBombButton : public Component {
   Ref<Text> textCharges;
   Ref<Entity> fakeEntity;
   std::string pathIcon = "Icon", pathCooldown = "Cooldown", pathBackground = "", pathButton = "", pathCharges = "Charges";
-  EventToken clickToken = 0;
-  EventToken statToken = 0;
+  Subscription clickToken;
+  Subscription statToken;
   StatType* subscribedStat = nullptr;
   int32_t charges = 0;
   bool waitingForClick = false;

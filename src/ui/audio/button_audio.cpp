@@ -31,13 +31,13 @@ void ButtonAudio::OnEnable() {
   Selectable* c = Control();
   if (!c) return;
   control.Reset(c);
-  token = c->onPointerDown.Subscribe([this] {
+  token = Subscription(c->onPointerDown, [this] {
     if (GameAudio* audio = GameAudio::Ins()) audio->PlaySFX(ClipForPress(), 0);
   });
 }
 
 void ButtonAudio::OnDisable() {
-  if (Selectable* c = control.GetEvenIfDestroyed()) c->onPointerDown.Unsubscribe(token);
+  if (Selectable* c = control.GetEvenIfDestroyed()) token.Reset();
   control.Reset();
 }
 

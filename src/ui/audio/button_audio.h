@@ -27,7 +27,7 @@ class ButtonAudio : public Component {
  private:
   Selectable* Control() const;
   Ref<Selectable> control;
-  EventToken token = 0;
+  Subscription token;
 };
 
 }  // namespace ev

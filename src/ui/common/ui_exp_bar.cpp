@@ -38,12 +38,11 @@ void UIEXPBar::OnEnable() {
   // The experience moves the bar; a prestige resets level and prestige without touching it.
   if (Type)
     for (ResourceType* r : {Type->RT_EXP, Type->RT_Level, Type->RT_PrestigeLevel})
-      if (r) tokens.emplace_back(r, r->OnResourceUpdated.Subscribe([this](ResourceType*) { Refresh(); }));
+      if (r) tokens.emplace_back(r->OnResourceUpdated, [this](ResourceType*) { Refresh(); });
   Refresh();
 }
 
 void UIEXPBar::OnDisable() {
-  for (auto& [r, t] : tokens) r->OnResourceUpdated.Unsubscribe(t);
   tokens.clear();
 }
 
@@ -56,11 +55,10 @@ void UILevelUpFanfare::SetLevelResources(std::vector<ResourceType*> types) {
 
 void UILevelUpFanfare::OnEnable() {
   for (ResourceType* r : LevelResourceTypes)
-    if (r) tokens.emplace_back(r, r->OnResourceUpdated.Subscribe([this](ResourceType* t) { Announce(t); }));
+    if (r) tokens.emplace_back(r->OnResourceUpdated, [this](ResourceType* t) { Announce(t); });
 }
 
 void UILevelUpFanfare::OnDisable() {
-  for (auto& [r, t] : tokens) r->OnResourceUpdated.Unsubscribe(t);
   tokens.clear();
 }
 

@@ -30,7 +30,7 @@ class UIEXPBar : public Component {
   void OnDisable() override;
 
  private:
-  std::vector<std::pair<ResourceType*, EventToken>> tokens;
+  std::vector<Subscription> tokens;
 };
 
 // Announces a level-up of any of its level resources: plays its sound, shows "{0} UP!" with
@@ -49,7 +49,7 @@ class UILevelUpFanfare : public Component {
   void OnDisable() override;
 
  private:
-  std::vector<std::pair<ResourceType*, EventToken>> tokens;
+  std::vector<Subscription> tokens;
   int announcements = 0;
 };
 

@@ -65,26 +65,26 @@ void UIMultiResourceButton::Listen() {
       if (!r.Type) continue;
       bool known = false;
       for (auto& [t, tok] : tokens) known = known || t == r.Type;
-      if (!known) tokens.emplace_back(r.Type, r.Type->OnResourceUpdated.Subscribe([this](ResourceType*) { OnCostChanged(); }));
+      if (!known)
+        tokens.emplace_back(r.Type, Subscription(r.Type->OnResourceUpdated, [this](ResourceType*) { OnCostChanged(); }));
     }
 }
 
 void UIMultiResourceButton::StopListening() {
-  for (auto& [t, tok] : tokens) t->OnResourceUpdated.Unsubscribe(tok);
   tokens.clear();
 }
 
 void UIMultiResourceButton::OnEnable() {
   if (auto* b = GetComponent<Button>()) {
     boundButton = b;
-    clickToken = b->onClick.Subscribe([this] { Press(); });
+    clickToken = Subscription(b->onClick, [this] { Press(); });
   }
   Listen();
   Refresh();
 }
 
 void UIMultiResourceButton::OnDisable() {
-  if (Button* b = boundButton.GetEvenIfDestroyed()) b->onClick.Unsubscribe(clickToken);
+  if (Button* b = boundButton.GetEvenIfDestroyed()) clickToken.Reset();
   boundButton.Reset();
   StopListening();
 }
@@ -120,17 +120,17 @@ bool UIRepeatableStoreButton::Buy() {
 void UIRepeatableStoreButton::OnEnable() {
   if (auto* b = GetComponent<Button>()) {
     boundButton = b;
-    clickToken = b->onClick.Subscribe([this] { Buy(); });
+    clickToken = Subscription(b->onClick, [this] { Buy(); });
   }
   Listen();
-  skillToken = SkillManager::OnSkillChanged().Subscribe([this](SkillObject*) { RefreshItem(); });
+  skillToken = Subscription(SkillManager::OnSkillChanged(), [this](SkillObject*) { RefreshItem(); });
   listeningSkills = true;
   RefreshItem();
 }
 
 void UIRepeatableStoreButton::OnDisable() {
   UIMultiResourceButton::OnDisable();
-  if (listeningSkills) SkillManager::OnSkillChanged().Unsubscribe(skillToken);
+  if (listeningSkills) skillToken.Reset();
   listeningSkills = false;
 }
 

@@ -44,8 +44,8 @@ class UIMultiResourceButton : public Component {
   virtual void OnCostChanged() { Refresh(); }
   void Listen();
   void StopListening();
-  std::vector<std::pair<ResourceType*, EventToken>> tokens;
-  EventToken clickToken = 0;
+  std::vector<std::pair<ResourceType*, Subscription>> tokens;
+  Subscription clickToken;
   Ref<Button> boundButton;
   const MultiResourceCost::ResourcDataList* shownOption = nullptr;
 };
@@ -79,7 +79,7 @@ class UIRepeatableStoreButton : public UIMultiResourceButton {
   void OnCostChanged() override { RefreshItem(); }
 
  private:
-  EventToken skillToken = 0;
+  Subscription skillToken;
   bool listeningSkills = false;
 };
 

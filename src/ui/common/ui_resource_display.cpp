@@ -56,13 +56,13 @@ void UIResourceDisplay::Start() { Refresh(); }
 void UIResourceDisplay::OnEnable() {
   if (Type) {
     subscribed = Type;
-    token = Type->OnResourceUpdated.Subscribe([this](ResourceType*) { Refresh(); });
+    token = Subscription(Type->OnResourceUpdated, [this](ResourceType*) { Refresh(); });
   }
   Refresh();
 }
 
 void UIResourceDisplay::OnDisable() {
-  if (subscribed) subscribed->OnResourceUpdated.Unsubscribe(token);
+  if (subscribed) token.Reset();
   subscribed = nullptr;
 }
 

@@ -31,7 +31,7 @@ class UIResourceDisplay : public Component {
 
  private:
   ResourceType* subscribed = nullptr;
-  EventToken token = 0;
+  Subscription token;
 };
 
 }  // namespace ev

@@ -17,11 +17,11 @@ void UIUpdateCurrencyInfo::Subscribe() {
   if (!Type || subscribed == Type) return;
   Unsubscribe();
   subscribed = Type;
-  token = Type->OnResourceUpdated.Subscribe([this](ResourceType*) { UpdateInfo(); });
+  token = Subscription(Type->OnResourceUpdated, [this](ResourceType*) { UpdateInfo(); });
 }
 
 void UIUpdateCurrencyInfo::Unsubscribe() {
-  if (subscribed) subscribed->OnResourceUpdated.Unsubscribe(token);
+  if (subscribed) token.Reset();
   subscribed = nullptr;
 }
 

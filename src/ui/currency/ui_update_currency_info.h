@@ -30,7 +30,7 @@ class UIUpdateCurrencyInfo : public Component {
   void Unsubscribe();
   Ref<UICurrencyInfo> currencyInfo;
   ResourceType* subscribed = nullptr;
-  EventToken token = 0;
+  Subscription token;
 };
 
 }  // namespace ev

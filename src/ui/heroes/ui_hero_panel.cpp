@@ -149,20 +149,12 @@ void UIHeroPanel::OnEnable() {
   auto refresh = [this](const std::string&) {
     if (built) Refresh();
   };
-  heroEvents.emplace_back(0, HeroManager::OnHeroEquipped().Subscribe(refresh));
-  heroEvents.emplace_back(1, HeroManager::OnHeroUnequipped().Subscribe(refresh));
-  heroEvents.emplace_back(2, HeroManager::OnHeroUpgraded().Subscribe(refresh));
-  heroEvents.emplace_back(3, HeroManager::OnHeroUnlocked().Subscribe(refresh));
+  for (Event<std::string>* e : {&HeroManager::OnHeroEquipped(), &HeroManager::OnHeroUnequipped(),
+                                 &HeroManager::OnHeroUpgraded(), &HeroManager::OnHeroUnlocked()})
+    heroEvents.emplace_back(*e, refresh);
 }
 
 void UIHeroPanel::OnDisable() {
-  for (auto [which, token] : heroEvents) {
-    Event<std::string>* e = which == 0   ? &HeroManager::OnHeroEquipped()
-                            : which == 1 ? &HeroManager::OnHeroUnequipped()
-                            : which == 2 ? &HeroManager::OnHeroUpgraded()
-                                         : &HeroManager::OnHeroUnlocked();
-    e->Unsubscribe(token);
-  }
   heroEvents.clear();
 }
 

@@ -56,7 +56,7 @@ class UIHeroPanel : public Component, public IPanelView {
  private:
   void RefreshMarks();
   bool built = false;
-  std::vector<std::pair<int, EventToken>> heroEvents;  // which event, token
+  std::vector<Subscription> heroEvents;
 };
 
 }  // namespace ev

@@ -37,7 +37,7 @@ void UIEntityIcon::SetWidgets(Image* i, Slider* h, Slider* s) {
 }
 
 void UIEntityIcon::Unsubscribe() {
-  if (Entity* e = subscribed.GetEvenIfDestroyed()) e->OnHealthUpdate.Unsubscribe(token);
+  if (Entity* e = subscribed.GetEvenIfDestroyed()) token.Reset();
   subscribed.Reset();
 }
 
@@ -59,7 +59,7 @@ void UIEntityIcon::SetEntity(Entity* e) {
   }
   Unsubscribe();
   subscribed.Reset(e);
-  token = e->OnHealthUpdate.Subscribe([this](float a) { HealthChanged(a); });
+  token = Subscription(e->OnHealthUpdate, [this](float a) { HealthChanged(a); });
   if (Image* i = icon.Get())
     if (HeroManager* heroes = HeroManager::Ins()) i->spriteId = heroes->GetHeroIcon(e->ID);
 }

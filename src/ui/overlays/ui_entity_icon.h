@@ -2,6 +2,7 @@
 // short sideways shake whenever the hero is hurt.
 // Prefab component "UIEntityIcon": Icon, HealthBar, SuperBar (child paths).
 #pragma once
+#include "engine/event.h"
 #include "engine/node.h"
 #include <string>
 
@@ -43,7 +44,7 @@ class UIEntityIcon : public Component {
   Ref<Slider> healthBar, superBar;
   Ref<Entity> entity;
   Ref<Entity> subscribed;
-  EventToken token = 0;
+  Subscription token;
   RoutineHandle shake;
   bool shaking = false;
   std::string iconPath = "Icon", healthPath = "Health", superPath = "Super";

@@ -76,8 +76,8 @@ void UIEntityInfoHealth::Subscribe() {
   if (!e || subscribed == e) return;
   Unsubscribe();
   subscribed.Reset(e);
-  healthToken = e->OnHealthUpdate.Subscribe([this](float amount) { UpdateHealth(amount); });
-  deathToken = e->OnDeath.Subscribe([this] {
+  healthToken = Subscription(e->OnHealthUpdate, [this](float amount) { UpdateHealth(amount); });
+  deathToken = Subscription(e->OnDeath, [this] {
     Unsubscribe();
     if (UIEntityInfoManager* m = UIEntityInfoManager::Ins()) m->RemoveAttachable(this);
     else Disable();
@@ -86,8 +86,8 @@ void UIEntityInfoHealth::Subscribe() {
 
 void UIEntityInfoHealth::Unsubscribe() {
   if (BaseEntiity* e = subscribed.GetEvenIfDestroyed()) {
-    e->OnHealthUpdate.Unsubscribe(healthToken);
-    e->OnDeath.Unsubscribe(deathToken);
+    healthToken.Reset();
+    deathToken.Reset();
   }
   subscribed.Reset();
 }

@@ -56,7 +56,7 @@ class UIEntityInfoHealth : public UIEntityAttachableUIElement {
   Ref<CanvasGroup> group;
   std::string healthPath = "Health", whitePath = "White", textPath = "Text";
   Ref<BaseEntiity> subscribed;
-  EventToken healthToken = 0, deathToken = 0;
+  Subscription healthToken, deathToken;
 };
 
 }  // namespace ev

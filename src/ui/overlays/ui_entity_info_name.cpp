@@ -22,9 +22,9 @@ void UIEntityInfoName::SetEntity(BaseEntiity* e, float offset, Node* customAncho
   UIEntityAttachableUIElement::SetEntity(e, offset, customAnchor);
   if (!e) return;
   if (Text* t = textName.Get()) t->text = e->Name.empty() ? e->GetNode().name : e->Name;
-  if (BaseEntiity* old = subscribed.GetEvenIfDestroyed()) old->OnDeath.Unsubscribe(deathToken);
+  if (BaseEntiity* old = subscribed.GetEvenIfDestroyed()) deathToken.Reset();
   subscribed.Reset(e);
-  deathToken = e->OnDeath.Subscribe([this] {
+  deathToken = Subscription(e->OnDeath, [this] {
     subscribed.Reset();
     if (UIEntityInfoManager* m = UIEntityInfoManager::Ins()) m->RemoveAttachable(this);
     else Disable();
@@ -33,7 +33,7 @@ void UIEntityInfoName::SetEntity(BaseEntiity* e, float offset, Node* customAncho
 
 void UIEntityInfoName::OnDisable() {
   PoolableObject::OnDisable();
-  if (BaseEntiity* e = subscribed.GetEvenIfDestroyed()) e->OnDeath.Unsubscribe(deathToken);
+  if (BaseEntiity* e = subscribed.GetEvenIfDestroyed()) deathToken.Reset();
   subscribed.Reset();
 }
 

@@ -25,7 +25,7 @@ class UIEntityInfoName : public UIEntityAttachableUIElement {
   Ref<Text> textName;
   std::string textPath = "Text";
   Ref<BaseEntiity> subscribed;
-  EventToken deathToken = 0;
+  Subscription deathToken;
 };
 
 }  // namespace ev

@@ -110,8 +110,8 @@ bool UIResearchButton::OnScreen() const {
 }
 
 void UIResearchButton::OnEnable() {
-  if (Button* b = GetButton()) clickToken = b->onClick.Subscribe([this] { Purchase(); });
-  skillToken = SkillManager::OnSkillChanged().Subscribe([this](SkillObject*) {
+  if (Button* b = GetButton()) clickToken = Subscription(b->onClick, [this] { Purchase(); });
+  skillToken = Subscription(SkillManager::OnSkillChanged(), [this](SkillObject*) {
     if (mySkill && OnScreen()) Refresh();
   });
   subscribedSkill = true;
@@ -119,14 +119,14 @@ void UIResearchButton::OnEnable() {
 }
 
 void UIResearchButton::OnDisable() {
-  if (Button* b = GetButton()) b->onClick.Unsubscribe(clickToken);
-  if (subscribedSkill) SkillManager::OnSkillChanged().Unsubscribe(skillToken);
+  if (Button* b = GetButton()) clickToken.Reset();
+  if (subscribedSkill) skillToken.Reset();
   subscribedSkill = false;
   UnsubscribeCost();
 }
 
 void UIResearchButton::OnDestroy() {
-  if (UIResearchPanel* s = screen.GetEvenIfDestroyed(); s && subscribedShown) s->OnPanelShown.Unsubscribe(shownToken);
+  if (UIResearchPanel* s = screen.GetEvenIfDestroyed(); s && subscribedShown) shownToken.Reset();
   subscribedShown = false;
 }
 
@@ -137,14 +137,13 @@ void UIResearchButton::SubscribeCost() {
     bool already = false;
     for (auto& [t, tok] : costTokens) already = already || t == r.Type;
     if (already) continue;
-    costTokens.emplace_back(r.Type, r.Type->OnResourceUpdated.Subscribe([this](ResourceType*) {
-      if (mySkill && OnScreen()) Refresh();
-    }));
+    costTokens.emplace_back(r.Type, Subscription(r.Type->OnResourceUpdated, [this](ResourceType*) {
+                              if (mySkill && OnScreen()) Refresh();
+                            }));
   }
 }
 
 void UIResearchButton::UnsubscribeCost() {
-  for (auto& [type, token] : costTokens) type->OnResourceUpdated.Unsubscribe(token);
   costTokens.clear();
 }
 
@@ -165,7 +164,7 @@ void UIResearchButton::Setup(SkillObject* node, UIResearchPanel* s) {
   }
   ApplyBackground();
   if (s && !subscribedShown) {
-    shownToken = s->OnPanelShown.Subscribe([this] { Refresh(); });
+    shownToken = Subscription(s->OnPanelShown, [this] { Refresh(); });
     subscribedShown = true;
   }
   ShowCost();

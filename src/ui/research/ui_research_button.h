@@ -82,8 +82,8 @@ class UIResearchButton : public Component {
   std::vector<Ref<Node>> objectsHidden, objectsLocked, objectsUnlocked;
 
   Ref<UIResearchPanel> screen;
-  std::vector<std::pair<ResourceType*, EventToken>> costTokens;
-  EventToken skillToken = 0, shownToken = 0, clickToken = 0;
+  std::vector<std::pair<ResourceType*, Subscription>> costTokens;
+  Subscription skillToken, shownToken, clickToken;
   bool subscribedSkill = false, subscribedShown = false;
   bool costSetUp = false;
   int lastLevel = 0, lastPrestige = -1, lastVisibility = -1;

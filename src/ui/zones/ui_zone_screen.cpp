@@ -95,7 +95,7 @@ UIZoneScreen* UIZoneScreen::Create(Scene& scene, Node* parent) {
 }
 
 void UIZoneScreen::OnEnable() {
-  areaToken = AreaManager::OnAreaChanged().Subscribe([this] {
+  areaToken = Subscription(AreaManager::OnAreaChanged(), [this] {
     if (UIAreaPanel* l = Logic.Get()) l->RefreshRequirements();
     Apply();
   });
@@ -103,7 +103,7 @@ void UIZoneScreen::OnEnable() {
 }
 
 void UIZoneScreen::OnDisable() {
-  if (subscribed) AreaManager::OnAreaChanged().Unsubscribe(areaToken);
+  if (subscribed) areaToken.Reset();
   subscribed = false;
 }
 

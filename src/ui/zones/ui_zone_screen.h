@@ -46,7 +46,7 @@ class UIZoneScreen : public Component, public IPanelView {
   void Update() override;
 
  private:
-  EventToken areaToken = 0;
+  Subscription areaToken;
   bool subscribed = false;
   double sinceRefresh = 0;
 };
