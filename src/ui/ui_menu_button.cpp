@@ -16,7 +16,7 @@ void UIMenuButton::OnEnable() {
 }
 
 void UIMenuButton::OnDisable() {
-  if (Button* b = boundButton.GetEvenIfDestroyed()) clickToken.Reset();
+  clickToken.Reset();
   boundButton.Reset();
 }
 

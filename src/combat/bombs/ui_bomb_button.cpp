@@ -63,7 +63,7 @@ void UIBombButton::SetWidgets(Image* icon, Image* cooldown, Image* background, B
   if (background) imageBackground.Reset(background);
   if (text) textCharges.Reset(text);
   if (button && !(bombButton == button)) {
-    if (Button* old = bombButton.Get()) clickToken.Reset();
+    clickToken.Reset();
     bombButton.Reset(button);
     clickToken = Subscription(button->onClick, [this] { Activate(0); });
   }
@@ -118,7 +118,7 @@ void UIBombButton::OnDisable() {
 }
 
 void UIBombButton::OnDestroy() {
-  if (Button* b = bombButton.Get()) clickToken.Reset();
+  clickToken.Reset();
   if (Entity* e = fakeEntity.Get()) GetScene().Destroy(&e->GetNode());
 }
 

@@ -37,7 +37,7 @@ void ButtonAudio::OnEnable() {
 }
 
 void ButtonAudio::OnDisable() {
-  if (Selectable* c = control.GetEvenIfDestroyed()) token.Reset();
+  token.Reset();
   control.Reset();
 }
 

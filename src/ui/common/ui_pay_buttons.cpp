@@ -84,7 +84,7 @@ void UIMultiResourceButton::OnEnable() {
 }
 
 void UIMultiResourceButton::OnDisable() {
-  if (Button* b = boundButton.GetEvenIfDestroyed()) clickToken.Reset();
+  clickToken.Reset();
   boundButton.Reset();
   StopListening();
 }

@@ -37,7 +37,7 @@ void UIEntityIcon::SetWidgets(Image* i, Slider* h, Slider* s) {
 }
 
 void UIEntityIcon::Unsubscribe() {
-  if (Entity* e = subscribed.GetEvenIfDestroyed()) token.Reset();
+  token.Reset();
   subscribed.Reset();
 }
 

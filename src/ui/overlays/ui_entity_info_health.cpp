@@ -85,10 +85,8 @@ void UIEntityInfoHealth::Subscribe() {
 }
 
 void UIEntityInfoHealth::Unsubscribe() {
-  if (BaseEntiity* e = subscribed.GetEvenIfDestroyed()) {
-    healthToken.Reset();
-    deathToken.Reset();
-  }
+  healthToken.Reset();
+  deathToken.Reset();
   subscribed.Reset();
 }
 

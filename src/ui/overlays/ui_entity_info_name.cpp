@@ -22,7 +22,7 @@ void UIEntityInfoName::SetEntity(BaseEntiity* e, float offset, Node* customAncho
   UIEntityAttachableUIElement::SetEntity(e, offset, customAnchor);
   if (!e) return;
   if (Text* t = textName.Get()) t->text = e->Name.empty() ? e->GetNode().name : e->Name;
-  if (BaseEntiity* old = subscribed.GetEvenIfDestroyed()) deathToken.Reset();
+  deathToken.Reset();
   subscribed.Reset(e);
   deathToken = Subscription(e->OnDeath, [this] {
     subscribed.Reset();
@@ -33,7 +33,7 @@ void UIEntityInfoName::SetEntity(BaseEntiity* e, float offset, Node* customAncho
 
 void UIEntityInfoName::OnDisable() {
   PoolableObject::OnDisable();
-  if (BaseEntiity* e = subscribed.GetEvenIfDestroyed()) deathToken.Reset();
+  deathToken.Reset();
   subscribed.Reset();
 }
 

@@ -119,7 +119,7 @@ void UIResearchButton::OnEnable() {
 }
 
 void UIResearchButton::OnDisable() {
-  if (Button* b = GetButton()) clickToken.Reset();
+  clickToken.Reset();
   if (subscribedSkill) skillToken.Reset();
   subscribedSkill = false;
   UnsubscribeCost();
