@@ -14,7 +14,7 @@ void UISubMenuToggle::OnEnable() {
 }
 
 void UISubMenuToggle::OnDisable() {
-  if (Toggle* t = toggle.GetEvenIfDestroyed()) token.Reset();
+  token.Reset();
   toggle.Reset();
 }
 

@@ -112,7 +112,9 @@ TEST_F(ContentTest, ArenaWinnerHasTheOnlyLivingUnits) {
     for (const ArenaUnitResult& u : r.units) {
       const bool winnerSide = (r.winner == "PLAYER" && u.faction == Entity::FactionTypes::PLAYER) ||
                               (r.winner == "ENEMY" && u.faction == Entity::FactionTypes::ENEMY);
-      if (!winnerSide) EXPECT_FALSE(u.alive) << u.label << " is on the losing side, seed " << seed;
+      if (!winnerSide) {
+        EXPECT_FALSE(u.alive) << u.label << " is on the losing side, seed " << seed;
+      }
     }
   }
 }
