@@ -132,7 +132,9 @@ TEST_F(BoostScreensTest, ARollWaitsThroughAZoneChangeAndCollectingPaysIt) {
   offer->WatchAd();  // "Loot"
   EXPECT_FALSE(offer->IsShowing());
   EXPECT_TRUE(offer->Rolled().empty());
-  if (!grant) EXPECT_DOUBLE_EQ(rm->GetAmount(rolled.Result.Type) - before, std::trunc(rolled.Amount()));
+  if (!grant) {
+    EXPECT_DOUBLE_EQ(rm->GetAmount(rolled.Result.Type) - before, std::trunc(rolled.Amount()));
+  }
 }
 
 TEST_F(BoostScreensTest, ARollLeftUncollectedIsLostAtARestartAndTheStoredPauseHolds) {
