@@ -74,7 +74,14 @@ json ProductionReport() {
                         {"health", p->GetCurHealth()}, {"standing", p->Standing()}});
     }
     out["piles"] = {{"placed", piles.size()}, {"standing", standing}, {"kinds", m->Kinds().size()}, {"list", placed}};
-    out["drones"] = {{"active", m->ActiveDroneCount()}, {"target", m->ActiveDroneTarget()}};
+    json drones = json::array();
+    for (const Drone* d : m->Drones)
+      if (d && d->GetNode().ActiveSelf())
+        drones.push_back({{"x", d->GetNode().Position2D().x}, {"y", d->GetNode().Position2D().y},
+                          {"parked", d->IsParked()}, {"in_range", d->IsInRange()}, {"hits", d->HitsMade()}});
+    const Rect v = m->ViewArea();
+    out["drones"] = {{"active", m->ActiveDroneCount()}, {"target", m->ActiveDroneTarget()}, {"list", drones},
+                     {"view", {v.x, v.y, v.width, v.height}}};
   }
   return out;
 }

@@ -42,7 +42,7 @@ UIOfflineGainsView* UIOfflineGainsView::Create(Scene& scene, Node* parent) {
 
   for (int i = 0; i < 4; ++i) {
     Widget* slot = ui::Group(b, "Slot" + std::to_string(i + 1));
-    ui::At(slot, {0.5f, 1}, {(i % 2 == 0 ? -200.0f : 200.0f), -400.0f - (i / 2) * 120.0f}, {360, 100});
+    ui::At(slot, {0.5f, 1}, {(i % 2 == 0 ? -200.0f : 200.0f), -370.0f - (i / 2) * 115.0f}, {360, 100});
     Image* icon = ui::Block(&slot->GetNode(), "Icon", Color::White());
     icon->preserveAspect = true;
     ui::At(&icon->GetNode(), {0, 0.5f}, {50, 0}, {90, 90});
