@@ -19,6 +19,7 @@
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/common/ui_pay_buttons.h"
+#include "ui/common/ui_slide.h"
 #include "ui/heroes/ui_hero_tier_up.h"
 
 namespace ev {
@@ -47,11 +48,6 @@ void ChestOpeningSettings::Load(const json& f, AssetDatabase& db) {
 }
 
 namespace {
-float SmoothStep(double t) {
-  const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
-  return x * x * (3 - 2 * x);
-}
-
 void PlaySfx(const std::string& clip, float delay = 0) {
   GameAudio* audio = GameAudio::Ins();
   if (!audio || clip.empty()) return;
@@ -211,16 +207,6 @@ void UILootChestOpening::StopReveal() {
   ShowControls(true);
 }
 
-Routine UILootChestOpening::SlideDisplay(Widget* w, float from, float to) {
-  double t = 0;
-  while (t < 1 && !keepGoing) {
-    w->anchoredPosition = {from + (to - from) * SmoothStep(t), 0};
-    t += 4 * Time::unscaledDeltaTime;
-    co_await NextFrame();
-  }
-  w->anchoredPosition = {to, 0};
-}
-
 Routine UILootChestOpening::Reveal(float delay) {
   const float d = SlideDistance;
   showingItems = true;
@@ -249,13 +235,14 @@ Routine UILootChestOpening::Reveal(float delay) {
     display->SetInfo(reward);
     revealing = display;
     Widget* w = ui::WidgetOf(&display->GetNode());
-    co_await SlideDisplay(w, d, 0);
+    w->anchoredPosition.y = 0;
+    co_await ui::SlideX(w, d, 0, true, &keepGoing);
     double held = 0;
     while (held < 3.0 && !keepGoing) {
       co_await NextFrame();
       held += Time::deltaTime;
     }
-    if (!keepGoing) co_await SlideDisplay(w, 0, -d);
+    if (!keepGoing) co_await ui::SlideX(w, 0, -d, true, &keepGoing);
     w->anchoredPosition = {-d, 0};
     revealing = nullptr;
   }
@@ -265,6 +252,7 @@ Routine UILootChestOpening::Reveal(float delay) {
 
 Routine UILootChestOpening::Summary() {
   ShowControls(true);
+  if (Image* c = ChestImage.Get()) c->GetNode().SetActive(false);  // the grid takes its place
   if (Text* t = TextTitle.Get()) t->text = "Total Rewards";
   std::vector<RolledLootInfo> merged;
   for (const RolledLootInfo& r : tempRewards) {
@@ -414,7 +402,7 @@ UILootChestOpening* UILootChestOpening::Create(Scene& scene, Node* parent, Asset
   panel->ScrollInfoAnchor = scroll;
 
   Widget* grid = ui::Group(root, "Grid");
-  ui::Fill(&grid->GetNode(), 40, 330, 40, top + 980);
+  ui::Fill(&grid->GetNode(), 30, 330, 30, top + 390);  // over the stage: the chest steps aside
   auto* gridLayout = grid->GetNode().AddComponent<GridLayout>();
   gridLayout->cellSize = {300, 360};
   gridLayout->cellSpacing = {24, 24};

@@ -115,7 +115,6 @@ class UILootChestOpening : public Singleton<UILootChestOpening>, public IPanelVi
  private:
   Routine Reveal(float delay);
   Routine Summary();
-  Routine SlideDisplay(Widget* w, float from, float to);
   UIRewardInfo* DisplayFor(const ResourceType* type, Widget* anchor);
   UIRewardInfo* MakeDisplay(const std::string& key, Widget* anchor);
   std::string TemplateKeyFor(const ResourceType* type) const;

@@ -9,34 +9,18 @@
 #include "run/hero_manager.h"
 #include "ui/audio/game_audio.h"
 #include "ui/common/ui_build.h"
+#include "ui/common/ui_slide.h"
 #include "ui/overlays/ui_assign_hero_render_texture.h"
 #include "ui/overlays/ui_entity_camera_renderer.h"
 
 namespace ev {
 
 namespace {
-float SmoothStep(double t) {
-  const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
-  return x * x * (3 - 2 * x);
-}
-
 void PlayOn(Image* img, const char* state) {
   if (!img) return;
   if (auto* a = img->GetComponent<Animator>()) a->Play(state, true);
 }
 }  // namespace
-
-Routine UIHeroTierUp::Slide(float from, float to) {
-  Widget* w = Container.Get();
-  if (!w) co_return;
-  double t = 0;
-  while (t < 1 && !keepGoing) {
-    w->anchoredPosition = {from + (to - from) * SmoothStep(t), 0};
-    t += 4 * Time::unscaledDeltaTime;
-    co_await NextFrame();
-  }
-  w->anchoredPosition = {to, 0};
-}
 
 void UIHeroTierUp::ShowBar(double value, double maximum, bool full, int plainCount) {
   barValue = value;
@@ -87,7 +71,8 @@ Routine UIHeroTierUp::TriggerListener(const ResourceType* type, int amount) {
   int upper = locked ? cost : hm->GetMaxTokensForTier(tier);
   ShowBar(start - lower, upper - lower, !locked && tier >= last, held);
 
-  co_await Slide(SlideDistance, 0);
+  if (Widget* w = Container.Get()) w->anchoredPosition.y = 0;
+  co_await ui::SlideX(Container.Get(), SlideDistance, 0, true, &keepGoing);
   keepGoing = false;  // a close during the slide-in still lets the fill show
 
   for (;;) {
@@ -102,7 +87,7 @@ Routine UIHeroTierUp::TriggerListener(const ResourceType* type, int amount) {
     double t = 0;
     for (;;) {
       t += 2 * Time::unscaledDeltaTime;
-      const double v = from + (to - from) * SmoothStep(t);
+      const double v = from + (to - from) * ui::SmoothStep(t);
       ShowBar(v, maximum, false, 0);
       if (maximum > 0 && v >= maximum) {
         stepped = true;
@@ -144,7 +129,7 @@ Routine UIHeroTierUp::TriggerListener(const ResourceType* type, int amount) {
   while (!keepGoing) co_await NextFrame();
   waiting = false;
   keepGoing = false;
-  co_await Slide(0, -SlideDistance);
+  co_await ui::SlideX(Container.Get(), 0, -SlideDistance, true, &keepGoing);
   showing = false;
   GetNode().SetActive(false);
 }

@@ -45,7 +45,6 @@ class UIHeroTierUp : public UIChestRewardListener {
   static UIHeroTierUp* Create(Node* parent);
 
  private:
-  Routine Slide(float from, float to);
   void ShowBar(double value, double maximum, bool full, int plainCount);
   void Announce(const std::string& text, const std::string& sfx);
   bool keepGoing = false;

@@ -47,7 +47,7 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
   Node* panel = &hud->GetNode();
 
   Widget* buffs = ui::Group(panel, "BuffIcons");
-  ui::At(buffs, {0, 1}, {24, -300}, {640, 160});
+  ui::At(buffs, {0, 1}, {220, -480}, {640, 160});  // right of the generator, below the task bar
   buffs->pivot = {0, 1};
   auto* row = buffs->GetNode().AddComponent<RowLayout>();
   row->spacing = 12;

@@ -15,6 +15,7 @@
 #include "run/run_links.h"
 #include "run/wave_manager.h"
 #include "ui/common/ui_build.h"
+#include "ui/common/ui_slide.h"
 
 namespace ev {
 
@@ -29,10 +30,6 @@ void AdPanelSettings::Load(const json& f, AssetDatabase& db) {
 }
 
 namespace {
-float SmoothStep(double t) {
-  const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
-  return x * x * (3 - 2 * x);
-}
 UtcTime Now() { return WallClock::Current().UtcNow(); }
 }  // namespace
 
@@ -76,19 +73,6 @@ Routine UIAdPanel::WaitForNextCheck() {
 Routine UIAdPanel::DebugReshow() {
   co_await WaitForSecondsRealtime(5.0);
   ShowPanel();
-}
-
-Routine UIAdPanel::SlideTo(float x) {
-  Widget* w = Slide.Get();
-  if (!w) co_return;
-  const float from = w->anchoredPosition.x;
-  double t = 0;
-  while (t < 1) {
-    t += 4 * Time::deltaTime;
-    w->anchoredPosition.x = from + (x - from) * SmoothStep(t);
-    co_await NextFrame();
-  }
-  w->anchoredPosition.x = x;
 }
 
 void UIAdPanel::ScheduleNext() {
@@ -157,12 +141,12 @@ void UIAdPanel::ShowOffer(bool keepRoll) {
   }
   SetPrizeText();
   StopRoutine(sliding);
-  sliding = StartRoutine(SlideTo(0));
+  sliding = StartRoutine(ui::SlideX(Slide.Get(), Slide.Get() ? Slide->anchoredPosition.x : 0, 0, false));
 }
 
 void UIAdPanel::ClosePanel() {
   StopRoutine(sliding);
-  sliding = StartRoutine(SlideTo(kHiddenOffset));
+  sliding = StartRoutine(ui::SlideX(Slide.Get(), Slide.Get() ? Slide->anchoredPosition.x : 0, kHiddenOffset, false));
   ScheduleNext();
   isShowing = false;
   StopRoutine(waiting);
@@ -231,7 +215,7 @@ UIAdPanel* UIAdPanel::Create(Node* parent, const AdPanelSettings* s) {
   slide->anchorMin = slide->anchorMax = {1, 0.5f};
   slide->pivot = {1, 0.5f};
   slide->sizeDelta = {380, 560};
-  slide->anchoredPosition = {kHiddenOffset, 60};
+  slide->anchoredPosition = {kHiddenOffset, 170};  // between the task bar and the bombs
   auto* panel = slide->GetNode().AddComponent<UIAdPanel>();
   panel->Slide = slide;
   if (s) {
@@ -246,9 +230,9 @@ UIAdPanel* UIAdPanel::Create(Node* parent, const AdPanelSettings* s) {
   bg->type = Image::Types::SLICED;
   bg->borderLeft = bg->borderRight = bg->borderTop = bg->borderBottom = 24;
   ui::Fill(&bg->GetNode());
-  Text* title = ui::Label(n, "Title", "Free Reward!", ui::Fonts::Body, ui::Palette::Accent);
+  Text* title = ui::Label(n, "Title", "Free Reward!", ui::Fonts::Small, ui::Palette::Accent);
   title->bold = true;
-  ui::At(&title->GetNode(), {0.5f, 1}, {0, -16}, {360, 60});
+  ui::At(&title->GetNode(), {0.5f, 1}, {-30, -20}, {290, 60});
   Image* cycling = ui::Block(n, "Cycling", Color::White(), s && !s->LootPools.empty() ? s->LootPools.front()->Icon : "");
   cycling->preserveAspect = true;
   ui::At(&cycling->GetNode(), {0.5f, 1}, {0, -80}, {170, 170});
@@ -263,7 +247,7 @@ UIAdPanel* UIAdPanel::Create(Node* parent, const AdPanelSettings* s) {
   ui::At(&roll->GetNode(), {0.5f, 0}, {0, 24}, {300, 110});
   roll->onClick.Subscribe([panel] { panel->WatchAd(); });
   Button* close = ui::MakeButton(n, "CloseButton", "x", ui::Palette::SurfaceHigh, ui::Fonts::Body);
-  ui::At(&close->GetNode(), {0, 1}, {-20, 20}, {80, 80});
+  ui::At(&close->GetNode(), {1, 1}, {-14, -14}, {72, 72});
   close->onClick.Subscribe([panel] { panel->ClosePanel(); });
   panel->TextPrize = prize;
   panel->TextButton = ui::ButtonLabel(roll);

@@ -83,7 +83,6 @@ class UIAdPanel : public Singleton<UIAdPanel> {
  private:
   Routine WaitForNextCheck();
   Routine DebugReshow();
-  Routine SlideTo(float x);
   void ScheduleNext();
   void ShowOffer(bool keepRoll);
   void SetPrizeText();
