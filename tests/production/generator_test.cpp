@@ -146,5 +146,29 @@ TEST_F(GeneratorTest, BadRecordsWarnAndLoseNothing) {
   }
 }
 
+TEST_F(GeneratorTest, TimeInTheBackgroundIsPaidOnReturnLikeTimeClosed) {
+  SetClock("2026-03-01T10:00:00Z");
+  MakeBoost();
+  generator->IncreasePower();  // rate 10 until 11:00
+  SetClock("2026-03-01T10:05:20Z");
+  const double before = Power();
+  GetScene().SendApplicationPause(true);  // counted from 10:05
+  Clock().Advance(20 * 60);
+  GetScene().SendApplicationPause(false);
+  EXPECT_DOUBLE_EQ(Power() - before, 200.0);
+  EXPECT_EQ(generator->BuffCount, 1);
+  EXPECT_EQ(generator->TimeRemaining, 34 * 60 + 40);
+  // Away past the end: paid up to it, then off with its level buff.
+  int finished = 0;
+  Subscription watch(generator->OnGeneratorFinished, [&] { ++finished; });
+  GetScene().SendApplicationPause(true);  // counted from 10:25
+  Clock().Advance(3 * 3600);
+  GetScene().SendApplicationPause(false);
+  EXPECT_DOUBLE_EQ(Power() - before, 200.0 + 350.0);
+  EXPECT_EQ(generator->BuffCount, 0);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(buffs->FindActive("gen1"), nullptr);
+}
+
 }  // namespace
 }  // namespace ev::test

@@ -204,24 +204,36 @@ void GeneratorManager::Load() {
   }
   BuffCount = count;
   endDate = *ParseUtc(record->EndDate);
-  const UtcTime lastSaved = *ParseUtc(record->LastSaved);
+  CatchUp(*ParseUtc(record->LastSaved), true);
+}
+
+void GeneratorManager::CatchUp(UtcTime since, bool restoreBuffs) {
   RecomputeRate();
   const UtcTime now = Now();
   const bool stopped = now >= endDate;
   const UtcTime reference = stopped ? endDate : now;
   if (stopped) endDate = now;
-  const double minutes = std::floor(SecondsBetween(lastSaved, reference) / 60.0);
+  const double minutes = std::floor(SecondsBetween(since, reference) / 60.0);
   if (minutes > 0) Pay(minutes);
   if (stopped) {
+    const bool wasRunning = BuffCount > 0;
     BuffCount = 0;
     CurrentPowerRate = 0;
     TimeRemaining = 0;
+    // Back from the background: it ended as it would have on screen, its level buffs with it.
+    // (Found ended at a start, the restored buffs run out on their own.)
+    if (wasRunning && !restoreBuffs) {
+      if (TempBuffManager* tb = TempBuffManager::Ins())
+        for (const TempBuffData* b : Buffs)
+          if (b) tb->CancelBuff(b->ID);
+      OnGeneratorFinished.Raise();
+    }
     return;
   }
   if (BuffCount <= 0) return;
   // A level buff still held from the buff record keeps the time it was saved with; granting
   // it again here would add a whole duration at every restart.
-  if (TempBuffManager* tb = TempBuffManager::Ins())
+  if (TempBuffManager* tb = TempBuffManager::Ins(); tb && restoreBuffs)
     for (int i = 0; i < BuffCount; ++i)
       if (const TempBuffData* b = Buffs[static_cast<size_t>(i)]; b && !tb->FindActive(b->ID))
         tb->ActivateBuff(b, -1, true, true);
@@ -230,6 +242,19 @@ void GeneratorManager::Load() {
   NextPowerIncrease = 60.0f - static_cast<float>(TimeRemaining % 60);
   OnGeneratorStarted.Raise();
   RestartProduction();
+}
+
+void GeneratorManager::OnApplicationPause(bool paused) {
+  if (paused) {
+    if (BuffCount <= 0) return;
+    StopRoutine(production);
+    pausedAt = std::chrono::floor<std::chrono::minutes>(Now());
+    return;
+  }
+  if (!pausedAt) return;
+  const UtcTime since = *pausedAt;
+  pausedAt.reset();
+  CatchUp(since, false);
 }
 
 void GeneratorManager::Save() {

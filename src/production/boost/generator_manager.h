@@ -7,6 +7,7 @@
 // [hours], MaxBuffLength [seconds]. The number of levels is the shortest of the three lists.
 #pragma once
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ class GeneratorManager : public Singleton<GeneratorManager>, public ISaveable {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // Time in the background counts like time closed: the minutes run meanwhile are paid on
+  // return, from the whole minute the game left.
+  void OnApplicationPause(bool paused) override;
 
   int MaxLevel() const;
   // Raises the level, or at the top level refills the running time. False when refused.
@@ -84,6 +88,8 @@ class GeneratorManager : public Singleton<GeneratorManager>, public ISaveable {
   Routine Production();
   void RestartProduction();
   void Load();
+  // Pays the minutes run since `since` (up to the end) and resumes or stops the generator.
+  void CatchUp(UtcTime since, bool restoreBuffs);
   void RecomputeRate();
   void Pay(double minutes);
   int32_t WholeSecondsLeft() const;
@@ -93,6 +99,7 @@ class GeneratorManager : public Singleton<GeneratorManager>, public ISaveable {
   RoutineHandle production;
   Subscription skillWatch;
   bool loaded = false;
+  std::optional<UtcTime> pausedAt;
 };
 
 }  // namespace ev
