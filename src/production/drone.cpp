@@ -159,9 +159,11 @@ void Drone::Tap(int) {
   const float tapDamage = GetStat(m->ST_Drone_Tap_Damage);
   if (!(tapDamage > 0)) return;
   pile->Tap(Helper::RoundToInt(tapDamage));
-  if (PopoffTextManager* pm = PopoffTextManager::Ins())
-    pm->ShowTextWorld("-" + Helper::NumberString(tapDamage, true, true), GetNode().Position2D(), Color::White(), 0.5f,
-                      0.75f, 1, 1);
+  if (PopoffTextManager* pm = PopoffTextManager::Ins()) {
+    std::string text = Helper::NumberString(tapDamage, true, true);
+    text.insert(text.begin(), '-');  // (a literal + string here trips a false bounds warning of GCC 12)
+    pm->ShowTextWorld(text, GetNode().Position2D(), Color::White(), 0.5f, 0.75f, 1, 1);
+  }
 }
 
 }  // namespace ev
