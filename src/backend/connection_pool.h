@@ -41,6 +41,19 @@ class ConnectionPool {
     size_t slot;
   };
 
+  // Runs fn on a leased connection. A connection that threw is dropped, so a broken reply
+  // stream or statement cache never sticks to a worker.
+  template <class Fn>
+  auto With(Fn fn) {
+    Lease lease = Acquire();
+    try {
+      return fn(*lease);
+    } catch (...) {
+      lease.Discard();
+      throw;
+    }
+  }
+
   Lease Acquire() {
     std::unique_lock<std::mutex> lock(mutex);
     ready.wait(lock, [&] { return !freeSlots.empty(); });

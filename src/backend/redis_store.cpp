@@ -126,26 +126,16 @@ size_t RedisStore::NodeFor(const std::string& tag) const {
   return static_cast<size_t>(h % pools.size());
 }
 
+RedisStore::Pool& RedisStore::On(const std::string& tag) { return *pools[NodeFor(tag)]; }
+
 std::string RedisStore::Key(const std::string& kind, const std::string& tag) const {
   return prefix + ":" + kind + ":{" + tag + "}";
-}
-
-template <class Fn>
-auto RedisStore::OnNode(const std::string& tag, Fn fn) {
-  auto lease = pools[NodeFor(tag)]->Acquire();
-  try {
-    return fn(*lease);
-  } catch (...) {
-    // A connection with a pending or broken reply stream is never reused.
-    lease.Discard();
-    throw;
-  }
 }
 
 std::optional<std::string> RedisStore::FindOrCreatePlayer(const std::string& deviceId, const std::string& newPlayerId,
                                                           bool create) {
   const std::string key = Key("device", deviceId);
-  return OnNode(deviceId, [&](RedisConnection& c) -> std::optional<std::string> {
+  return On(deviceId).With([&](RedisConnection& c) -> std::optional<std::string> {
     if (create) c.Append({"SET", key, newPlayerId, "NX"});
     c.Append({"GET", key});
     if (create) c.Next();
@@ -158,7 +148,7 @@ std::optional<std::string> RedisStore::FindOrCreatePlayer(const std::string& dev
 void RedisStore::SaveSession(const std::string& ticketHash, const Session& session, int64_t nowMs) {
   const int64_t ttl = session.expiresAtMs - nowMs;
   if (ttl <= 0) return;
-  OnNode(ticketHash, [&](RedisConnection& c) {
+  On(ticketHash).With([&](RedisConnection& c) {
     c.Run({"SET", Key("session", ticketHash), session.playerId + " " + std::to_string(session.expiresAtMs), "PX",
            std::to_string(ttl)});
     return 0;
@@ -166,7 +156,7 @@ void RedisStore::SaveSession(const std::string& ticketHash, const Session& sessi
 }
 
 std::optional<Session> RedisStore::FindSession(const std::string& ticketHash) {
-  return OnNode(ticketHash, [&](RedisConnection& c) -> std::optional<Session> {
+  return On(ticketHash).With([&](RedisConnection& c) -> std::optional<Session> {
     Reply r = c.Run({"GET", Key("session", ticketHash)});
     if (r->type != REDIS_REPLY_STRING) return std::nullopt;
     const std::string v = Str(r.get());
@@ -179,7 +169,7 @@ std::optional<Session> RedisStore::FindSession(const std::string& ticketHash) {
 std::map<std::string, std::string> RedisStore::ReadTitleData(const std::vector<std::string>& keys) {
   std::map<std::string, std::string> out;
   if (keys.empty()) return out;
-  OnNode("meta", [&](RedisConnection& c) {
+  On("meta").With([&](RedisConnection& c) {
     std::vector<std::string> args{"HMGET", Key("title", "meta")};
     args.insert(args.end(), keys.begin(), keys.end());
     Reply r = c.Run(args);
@@ -191,7 +181,7 @@ std::map<std::string, std::string> RedisStore::ReadTitleData(const std::vector<s
 }
 
 void RedisStore::WriteTitleData(const std::map<std::string, std::optional<std::string>>& changes) {
-  OnNode("meta", [&](RedisConnection& c) {
+  On("meta").With([&](RedisConnection& c) {
     const std::string key = Key("title", "meta");
     c.Append({"MULTI"});
     for (const auto& [k, v] : changes) {
@@ -207,14 +197,14 @@ void RedisStore::WriteTitleData(const std::map<std::string, std::optional<std::s
 }
 
 void RedisStore::DefineLeaderboard(const std::string& name, int64_t maxValue) {
-  OnNode("meta", [&](RedisConnection& c) {
+  On("meta").With([&](RedisConnection& c) {
     c.Run({"HSET", Key("boards", "meta"), name, std::to_string(maxValue)});
     return 0;
   });
 }
 
 std::optional<int64_t> RedisStore::LeaderboardMaxValue(const std::string& name) {
-  return OnNode("meta", [&](RedisConnection& c) -> std::optional<int64_t> {
+  return On("meta").With([&](RedisConnection& c) -> std::optional<int64_t> {
     Reply r = c.Run({"HGET", Key("boards", "meta"), name});
     if (r->type != REDIS_REPLY_STRING) return std::nullopt;
     return std::strtoll(Str(r.get()).c_str(), nullptr, 10);
@@ -226,7 +216,7 @@ SubmitResult RedisStore::SubmitScore(const std::string& board, const std::string
   const std::string key = Key("lb", board);
   char score[64];
   std::snprintf(score, sizeof score, "%.0f", RankKey(value, nowMs));
-  return OnNode(board, [&](RedisConnection& c) {
+  return On(board).With([&](RedisConnection& c) {
     // GT keeps the larger key, which is the better value: the best-value rule in one command.
     c.Append({"ZADD", key, "GT", "CH", score, playerId});
     c.Append({"ZSCORE", key, playerId});
@@ -241,7 +231,7 @@ SubmitResult RedisStore::SubmitScore(const std::string& board, const std::string
 
 AroundResult RedisStore::Around(const std::string& board, const std::string& playerId, int radius) {
   const std::string key = Key("lb", board);
-  return OnNode(board, [&](RedisConnection& c) {
+  return On(board).With([&](RedisConnection& c) {
     std::vector<std::string> args{"EVALSHA", c.AroundSha(), "1", key, playerId, std::to_string(radius)};
     Reply r = c.Run(args, true);
     if (r->type == REDIS_REPLY_ERROR && Str(r.get()).rfind("NOSCRIPT", 0) == 0) {
@@ -266,7 +256,7 @@ AroundResult RedisStore::Around(const std::string& board, const std::string& pla
 
 int64_t RedisStore::CountHit(const std::string& key, int64_t windowStartMs, int windowSeconds) {
   const std::string k = Key("rate", key) + ":" + std::to_string(windowStartMs);
-  return OnNode(key, [&](RedisConnection& c) {
+  return On(key).With([&](RedisConnection& c) {
     // The window's counter is created with its expiry, then counted; one round trip.
     c.Append({"SET", k, "0", "PX", std::to_string(windowSeconds * 1000LL + 1000), "NX"});
     c.Append({"INCR", k});

@@ -48,8 +48,8 @@ class RedisStore : public BackendStore {
 
  private:
   using Pool = ConnectionPool<RedisConnection>;
-  template <class Fn>
-  auto OnNode(const std::string& tag, Fn fn);
+  // The connections of the node the tag maps to.
+  Pool& On(const std::string& tag);
   std::string Key(const std::string& kind, const std::string& tag) const;
 
   std::vector<RedisEndpoint> endpoints;

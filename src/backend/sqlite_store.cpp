@@ -119,22 +119,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& f, size_t connections)
 
 SqliteStore::~SqliteStore() = default;
 
-// A connection that failed is dropped, so a lost file handle or a broken statement cache
-// never sticks to a worker.
-template <class Fn>
-static auto WithConnection(ConnectionPool<SqliteConnection>& pool, Fn fn) {
-  auto lease = pool.Acquire();
-  try {
-    return fn(*lease);
-  } catch (...) {
-    lease.Discard();
-    throw;
-  }
-}
-
 std::optional<std::string> SqliteStore::FindOrCreatePlayer(const std::string& deviceId, const std::string& newPlayerId,
                                                            bool create) {
-  return WithConnection(pool, [&](SqliteConnection& c) -> std::optional<std::string> {
+  return pool.With([&](SqliteConnection& c) -> std::optional<std::string> {
     if (create) {
       auto q = c.Prepare(
           "INSERT OR IGNORE INTO players(device_id, player_id, created_s) VALUES(?1, ?2, strftime('%s','now'))");
@@ -148,7 +135,7 @@ std::optional<std::string> SqliteStore::FindOrCreatePlayer(const std::string& de
 }
 
 void SqliteStore::SaveSession(const std::string& ticketHash, const Session& session, int64_t nowMs) {
-  WithConnection(pool, [&](SqliteConnection& c) {
+  pool.With([&](SqliteConnection& c) {
     c.Prepare("INSERT OR REPLACE INTO sessions(ticket_hash, player_id, expires_ms) VALUES(?1, ?2, ?3)")
         .Bind(1, ticketHash)
         .Bind(2, session.playerId)
@@ -162,7 +149,7 @@ void SqliteStore::SaveSession(const std::string& ticketHash, const Session& sess
 }
 
 std::optional<Session> SqliteStore::FindSession(const std::string& ticketHash) {
-  return WithConnection(pool, [&](SqliteConnection& c) -> std::optional<Session> {
+  return pool.With([&](SqliteConnection& c) -> std::optional<Session> {
     auto q = c.Prepare("SELECT player_id, expires_ms FROM sessions WHERE ticket_hash = ?1");
     q.Bind(1, ticketHash);
     if (!q.Step()) return std::nullopt;
@@ -171,7 +158,7 @@ std::optional<Session> SqliteStore::FindSession(const std::string& ticketHash) {
 }
 
 std::map<std::string, std::string> SqliteStore::ReadTitleData(const std::vector<std::string>& keys) {
-  return WithConnection(pool, [&](SqliteConnection& c) {
+  return pool.With([&](SqliteConnection& c) {
     std::map<std::string, std::string> out;
     for (const auto& k : keys) {
       auto q = c.Prepare("SELECT value FROM title_data WHERE key = ?1");
@@ -183,7 +170,7 @@ std::map<std::string, std::string> SqliteStore::ReadTitleData(const std::vector<
 }
 
 void SqliteStore::WriteTitleData(const std::map<std::string, std::optional<std::string>>& changes) {
-  WithConnection(pool, [&](SqliteConnection& c) {
+  pool.With([&](SqliteConnection& c) {
     c.Exec("BEGIN IMMEDIATE");
     try {
       for (const auto& [k, v] : changes) {
@@ -205,14 +192,14 @@ void SqliteStore::WriteTitleData(const std::map<std::string, std::optional<std::
 }
 
 void SqliteStore::DefineLeaderboard(const std::string& name, int64_t maxValue) {
-  WithConnection(pool, [&](SqliteConnection& c) {
+  pool.With([&](SqliteConnection& c) {
     c.Prepare("INSERT OR REPLACE INTO leaderboards(name, max_value) VALUES(?1, ?2)").Bind(1, name).Bind(2, maxValue).Step();
     return 0;
   });
 }
 
 std::optional<int64_t> SqliteStore::LeaderboardMaxValue(const std::string& name) {
-  return WithConnection(pool, [&](SqliteConnection& c) -> std::optional<int64_t> {
+  return pool.With([&](SqliteConnection& c) -> std::optional<int64_t> {
     auto q = c.Prepare("SELECT max_value FROM leaderboards WHERE name = ?1");
     q.Bind(1, name);
     if (q.Step()) return q.Int(0);
@@ -222,7 +209,7 @@ std::optional<int64_t> SqliteStore::LeaderboardMaxValue(const std::string& name)
 
 SubmitResult SqliteStore::SubmitScore(const std::string& board, const std::string& playerId, int64_t value,
                                       int64_t nowMs) {
-  return WithConnection(pool, [&](SqliteConnection& c) {
+  return pool.With([&](SqliteConnection& c) {
     // One statement, so the best-value rule holds even when two submissions race.
     c.Prepare(
          "INSERT INTO scores(board, player_id, value, reached_s) VALUES(?1, ?2, ?3, ?4) "
@@ -243,7 +230,7 @@ SubmitResult SqliteStore::SubmitScore(const std::string& board, const std::strin
 }
 
 AroundResult SqliteStore::Around(const std::string& board, const std::string& playerId, int radius) {
-  return WithConnection(pool, [&](SqliteConnection& c) {
+  return pool.With([&](SqliteConnection& c) {
     AroundResult r;
     {
       auto q = c.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1");
