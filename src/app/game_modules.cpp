@@ -7,6 +7,7 @@
 #include "engine/engine_module.h"
 #include "engine/scene.h"
 #include "liveops/liveops_module.h"
+#include "liveops/tournament/tournament_module.h"
 #include "production/boost/boost_module.h"
 #include "production/production_module.h"
 #include "research/research_module.h"
@@ -32,6 +33,8 @@ const std::vector<GameModule>& GameModules() {
       {"engine", InstallEngine},
       // Tasks, the event, the tutorial and notifications read the run's counters.
       {"liveops", InstallLiveOps},
+      // Tournaments swap the run's counters and zone: after the run, before the interface.
+      {"tournament", InstallTournament},
       // The interface last: its screens show what the managers above hold.
       {"ui", InstallUi},
       {"tapping", InstallTapping},

@@ -36,7 +36,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--debug", o.debug, "Debug mode: tester tools in the window (F1 or five taps on the version label); the reward offer shows at once and 5 s after every close");
   cli.add_option("--export-save", exportSave, "Write the whole save as one text to this file when the run ends");
   cli.add_option("--import-save", importSave, "Replace the save by the one in this file before the game starts");
+  std::string backend;
+  cli.add_option("--backend", backend, "Tournament service URL for this run (http://127.0.0.1:8470), or off");
   CLI11_PARSE(cli, argc, argv);
+  if (!backend.empty()) o.backendUrl = backend;
   if (!dataDir.empty()) o.dataDir = dataDir;
   if (!report.empty()) o.report = report;
   if (!script.empty()) o.script = script;

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   ServiceConfig service;
   std::string storeKind = "sqlite", dbPath, redisNodes = "127.0.0.1:6379", redisPrefix = "ev", keyFile;
   int simulate = 0, scheduleMinutes = 0, rivalInterval = 5;
+  int64_t scheduleStart = 0;
   uint64_t rivalSeed = 1;
   TournamentSchedule schedule;
   cli.add_option("--host", http.host, "Address to bind (default 127.0.0.1)");
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   cli.add_option("--leaderboard", schedule.leaderboard, "Leaderboard of --schedule-tournament and --simulate-players");
   cli.add_option("--schedule-tournament", scheduleMinutes, "Announce a tournament from now for this many minutes")
       ->check(CLI::Range(0, 60 * 24 * 365));
+  cli.add_option("--schedule-start", scheduleStart,
+                 "Start of --schedule-tournament in Unix milliseconds (default: now; headless games run on a "
+                 "simulated clock that starts at 2026-01-01)");
   CLI11_PARSE(cli, argc, argv);
 
   service.operatorKey = OperatorKey(keyFile);
@@ -118,8 +122,8 @@ int main(int argc, char** argv) {
   try {
     const int64_t now = NowMs();
     if (scheduleMinutes > 0) {
-      schedule.startMs = now;
-      schedule.endMs = now + scheduleMinutes * 60'000LL;
+      schedule.startMs = scheduleStart > 0 ? scheduleStart : now;
+      schedule.endMs = schedule.startMs + scheduleMinutes * 60'000LL;
       schedule.lengthMinutes = scheduleMinutes;
       schedule.maxPlayers = std::max(100, simulate + 1);
       ScheduleTournament(*store, schedule);

@@ -36,6 +36,7 @@ struct AppOptions {
 #endif
   std::optional<std::filesystem::path> exportSave;  // written after the run's last save pass
   std::optional<std::filesystem::path> importSave;  // read into the store before the game starts
+  std::optional<std::string> backendUrl;  // the tournament service for this run ("off": none)
 };
 
 // The content folder: --content, else $EMBERVAULT_DATA_DIR, else data/ beside the sources.

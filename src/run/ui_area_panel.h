@@ -41,6 +41,7 @@ class UIAreaPanel : public Component {
   // Loads the button's zone unless it is the current one or the button is disabled.
   bool Press(int buttonIndex);
   void DisableAllButtons() { blocked = true; }
+  void EnableAllButtons() { blocked = false; }
 };
 
 }  // namespace ev

@@ -18,6 +18,7 @@
 #include "ui/panel_manager.h"
 #include "ui/production/ui_production_screen.h"
 #include "ui/settings/ui_settings_panel.h"
+#include "ui/tournament/tournament_screens.h"
 #include "ui/ui_go_back.h"
 #include "ui/ui_scene_parts.h"
 
@@ -119,6 +120,7 @@ void InstallUi(GameSceneBuilder& b) {
   BuildChestNotifier(scene, db);
   BuildBugOffer(scene, db);
   BuildLevelUpFanfare(scene, db);
+  BuildTournamentScreens(scene, db);  // on the game screen and above the menu bar
   BuildOfflineGainsPanel(scene);  // a pop-up: over the screens and the menu bar
   AddTermsOfUse(scene);  // above everything else
   ChooseStartPanel();
