@@ -45,9 +45,10 @@ double StatisticManager::AddStatistic(StatisticTypes type, const std::string& id
   LoadStatistics();
   Stat* s = FindEntry(type, id);
   if (!s) {
+    // A new counter leaves recording as it is: switching it on here would end a tournament's
+    // freeze at the first counter the tournament creates (its currency's EARNED, say).
     S().wrapper.statistics.push_back({type, id, 0});
     s = &S().wrapper.statistics.back();
-    S().wrapper.AllowStatistics = true;
   }
   if (S().wrapper.AllowStatistics) s->Value += value;
   double result = s->Value;

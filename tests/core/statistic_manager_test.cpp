@@ -32,17 +32,17 @@ TEST_F(StatisticManagerTest, AddAndSetReturnTheValueAfterwards) {
   EXPECT_EQ(SM::Wrapper().statistics[0].ID, "all") << "kept in order of creation";
 }
 
-TEST_F(StatisticManagerTest, FrozenRecordingKeepsValuesUntilANewKeySwitchesItBackOn) {
+TEST_F(StatisticManagerTest, FrozenRecordingKeepsValuesAndNewKeysStayFrozenUntilSwitchedOn) {
   SM::AddStatistic(T::EARNED, "RT_SoftCurrency", 100);
   SM::SetAllowStatistics(false);
   EXPECT_EQ(SM::SetStatistic(T::EARNED, "RT_SoftCurrency", 5), 100.0);
   EXPECT_EQ(SM::AddStatistic(T::EARNED, "RT_SoftCurrency", 5), 100.0);
-  // Setting a new key creates it but leaves recording frozen.
+  // Setting or adding to a new key creates it at 0 and leaves recording frozen.
   EXPECT_EQ(SM::SetStatistic(T::EARNED, "RT_Gems", 7), 0.0);
+  EXPECT_EQ(SM::AddStatistic(T::MINED, "all", 4), 0.0);
   EXPECT_FALSE(SM::AllowStatistics());
-  // Adding to a new key creates it, switches recording on and adds.
+  SM::SetAllowStatistics(true);
   EXPECT_EQ(SM::AddStatistic(T::MINED, "all", 4), 4.0);
-  EXPECT_TRUE(SM::AllowStatistics());
   EXPECT_EQ(SM::AddStatistic(T::EARNED, "RT_SoftCurrency", 5), 105.0);
 }
 

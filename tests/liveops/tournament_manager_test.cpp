@@ -1,6 +1,7 @@
 // The tournament manager in the real game scene against the real service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "combat/entity_manager.h"
@@ -95,9 +96,14 @@ TEST_F(TournamentManagerTest, JoiningPutsTheRunAsideAndLeavingEarlyBringsItBack)
   EXPECT_EQ(SkillManager::Ins()->FindSkill("TOU_CinderEdge")->Level, 0);  // first join: tournament research gone
   EXPECT_FALSE(StatisticManager::AllowStatistics());
   EXPECT_EQ(StatisticManager::GetStatistic(StatisticManager::StatisticTypes::REACHED_ZONE, "max"), reachedMax);
+  StatisticManager::AddStatistic(StatisticManager::StatisticTypes::EARNED, "RT_Tournament_Marks", 30);
+  EXPECT_FALSE(StatisticManager::AllowStatistics());  // a counter new in the tournament keeps them off
+  EXPECT_EQ(StatisticManager::GetStatistic(StatisticManager::StatisticTypes::EARNED, "RT_Tournament_Marks"), 0);
   EXPECT_TRUE(GetScene().FindObjectOfType<UIAreaPanel>(true)->blocked);
   Step(2);
-  EXPECT_EQ(VisibleMenu(), (std::vector<std::string>{"heroes", "chests", "event_upgrades"}));
+  auto visible = VisibleMenu();
+  std::sort(visible.begin(), visible.end());
+  EXPECT_EQ(visible, (std::vector<std::string>{"chests", "event_upgrades", "events", "heroes"}));
   EXPECT_EQ(PreferenceStore::Current().GetInt("pre_tournament_WaveCurrent"), 7);
   EXPECT_EQ(PreferenceStore::Current().GetInt("pre_tournament_zone"), 2);
 
@@ -260,16 +266,16 @@ TEST_F(TournamentManagerTest, AServiceAnsweringGarbageIsAnErrorAndTheRunGoesOn) 
 }
 
 TEST_F(TournamentManagerTest, AnExpiredTicketIsRefusedAndTheGameLogsInAgain) {
-  StartOnline(60, 120, {}, {"--ticket-seconds", "1"});
+  StartOnline(60, 120, {}, {"--ticket-seconds", "2"});
   ASSERT_TRUE(Tm().JoinEvent());
   Settle();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
   LogCapture log;
   WinWaves(2);
   Settle();
   EXPECT_TRUE(log.Contains("answered 401: the ticket has expired"));
   EXPECT_FALSE(Tm().IsLoggedIn);
-  // The retry logs in after 5 s; the next check sends the score that was refused.
+  // The retry logs in after 5 s and sends the score that was refused at once.
   for (int i = 0; i < 40 && Tm().Record()->HighestWaveSubmitted < 3; ++i) {
     StepSeconds(1);
     Settle();

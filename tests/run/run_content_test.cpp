@@ -41,6 +41,12 @@ TEST_F(RunContent, ZonesHaveCurrenciesLocalsSpawnListsAndScenery) {
   std::set<int> scenery;
   for (const Prefab* p : Assets().All<Prefab>())
     if (const json* c = p->FindComponent("AreaEnvironment")) scenery.insert(c->value("AreaIndex", -1));
+  // The tournament's zone is entered by joining a tournament, and has sceneries of its own.
+  int tournamentZone = -1;
+  if (const Prefab* tp = Assets().Get<Prefab>("P_TournamentManager"))
+    if (const json* c = tp->FindComponent("TournamentManager")) tournamentZone = c->value("TournamentAreaID", -1);
+  for (const Prefab* p : Assets().All<Prefab>())
+    if (p->FindComponent("AreaEnvironmentPvP") && tournamentZone >= 0) scenery.insert(tournamentZone);
   for (size_t i = 0; i < areas.size(); ++i) {
     const HeroesAreaInfo* z = Assets().Get<HeroesAreaInfo>(areas[i]);
     ASSERT_NE(z, nullptr) << areas[i];
@@ -53,7 +59,7 @@ TEST_F(RunContent, ZonesHaveCurrenciesLocalsSpawnListsAndScenery) {
     // Zones after the first are goals: something must be held to enter.
     double required = 0;
     for (const ResourceData& r : z->Requirements) required += r.Amount;
-    EXPECT_EQ(i == 0, required == 0) << z->Name;
+    EXPECT_EQ(i == 0 || static_cast<int>(i) == tournamentZone, required == 0) << z->Name;
     // Every list offers a group at every wave it is used for.
     for (int w = 1; w <= 300; ++w) {
       auto allowed = [w](const std::vector<SpawnGroup*>& list) {

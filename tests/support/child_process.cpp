@@ -24,7 +24,7 @@ double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 
 ChildProcess::~ChildProcess() { Kill(); }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool mergeStderr) {
   if (argv.empty() || Running()) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -34,6 +34,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
   pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
+    if (mergeStderr) dup2(fds[1], STDERR_FILENO);
     execv(args[0], args.data());
     _exit(127);
   }

@@ -17,8 +17,10 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();  // kills a child still running
 
-  bool Start(const std::vector<std::string>& argv);
+  // mergeStderr: the child's error output comes through the same pipe (its log lines).
+  bool Start(const std::vector<std::string>& argv, bool mergeStderr = false);
   // The next line of the child's standard output, waiting at most timeoutSeconds.
+  // Empty once the child has closed its output (or the time ran out).
   std::optional<std::string> ReadLine(double timeoutSeconds);
   void Terminate();  // SIGTERM, then waits (SIGKILL after 5 s)
   void Kill();       // SIGKILL, then waits

@@ -13,7 +13,9 @@
 #include "engine/preference_store.h"
 #include "engine/scene.h"
 #include "liveops/tournament/tournament_service.h"
+#include "liveops/ui_task_manager.h"
 #include "production/time_keeper.h"
+#include "production/ui_offline_gains.h"
 #include "research/skill_manager.h"
 #include "research/skill_type.h"
 #include "run/area_info.h"
@@ -377,6 +379,7 @@ void TournamentManager::Login() {
     playerID = *id;
     IsLoggedIn = true;
     CheckEventData(true);
+    ResubmitScore();
     StopRoutine(checkRoutine);
     checkRoutine = StartRoutine(CheckRoutine());
   });
@@ -396,10 +399,7 @@ Routine TournamentManager::RetryLoginRoutine() {
 Routine TournamentManager::CheckRoutine() {
   while (true) {
     co_await WaitForSecondsRealtime(kCheckSeconds);
-    // A score that could not be sent (the service was away) goes again: none is lost.
-    if (JoinedEvent() && WaveManager::Ins() && wrapper &&
-        WaveManager::Ins()->GetWaveHighest() > wrapper->HighestWaveSubmitted)
-      SubmitWaveScore(WaveManager::Ins()->GetWaveHighest());
+      ResubmitScore();
     if (isSchedulingUpdate) continue;
     CheckEventData(false);
   }
@@ -592,6 +592,13 @@ void TournamentManager::SubmitWaveScore() {
   if (score > wrapper->HighestWaveSubmitted) SubmitWaveScore(score);
 }
 
+void TournamentManager::ResubmitScore() {
+  // A score that could not be sent (the service was away, the ticket ran out) goes again:
+  // none is lost.
+  WaveManager* wm = WaveManager::Ins();
+  if (JoinedEvent() && wm && wm->GetWaveHighest() > wrapper->HighestWaveSubmitted) SubmitWaveScore(wm->GetWaveHighest());
+}
+
 void TournamentManager::SubmitWaveScore(int score) {
   if (!IsLoggedIn || !service || EventStatus != Status::EVENT_IN_PROCESS || !JoinedEvent()) return;
   if (submissionInFlight >= score) return;  // that score (or a better one) is on its way
@@ -636,8 +643,10 @@ void TournamentManager::ZeroZoneCurrency() {
 }
 
 void TournamentManager::LockDown(bool resetOfflineTimer) {
+  if (UITaskManager* tasks = UITaskManager::Ins()) tasks->SetTaskBarVisibility(false);
   StatisticManager::SetAllowStatistics(false);
-  (void)resetOfflineTimer;
+  if (resetOfflineTimer)
+    if (UIOfflineGains* away = UIOfflineGains::Ins()) away->SetOfflineTimer(true);
   if (Scene* s = Scene::Current())
     if (UIAreaPanel* zones = s->FindObjectOfType<UIAreaPanel>(true)) zones->DisableAllButtons();
   lockedDown = true;
@@ -645,6 +654,8 @@ void TournamentManager::LockDown(bool resetOfflineTimer) {
 }
 
 void TournamentManager::Release() {
+  if (UITaskManager* tasks = UITaskManager::Ins()) tasks->SetTaskBarVisibility(true);
+  if (UIOfflineGains* away = UIOfflineGains::Ins()) away->SetOfflineTimer(true);
   StatisticManager::SetAllowStatistics(true);
   if (Scene* s = Scene::Current())
     if (UIAreaPanel* zones = s->FindObjectOfType<UIAreaPanel>(true)) zones->EnableAllButtons();

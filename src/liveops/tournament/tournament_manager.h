@@ -171,6 +171,7 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   UtcTime Now() const { return WallClock::Current().UtcNow(); }
   void EnsureRecord();
   std::string DeviceId();
+  void ResubmitScore();
   void HandleServiceError(const char* what, const std::string& report, bool unauthorized);
   Routine CheckRoutine();
   Routine RetryLoginRoutine();

@@ -80,6 +80,8 @@ void InstallTournament(GameSceneBuilder& b) {
   CreateManager<TournamentManager>(scene, db, "P_TournamentManager", "TournamentManager");
   for (const Prefab* p : db.All<Prefab>())
     if (p->FindComponent("AreaEnvironmentPvP")) scene.Instantiate(*p);
+  // The tournament's own stations (their queues are cleared when the prizes are claimed).
+  if (const Prefab* stations = db.Get<Prefab>("P_TournamentStations")) scene.Instantiate(*stations);
 
   // Before the first frame, where the manager logs in: this run's address, else the setting.
   b.Runner().AddSetup([](Scene&, const AppOptions& options) {

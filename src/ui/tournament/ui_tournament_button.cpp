@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget.h"
+#include "liveops/task_manager.h"
 #include "liveops/tournament/tournament_manager.h"
 #include "run/wave_manager.h"
 #include "ui/common/ui_build.h"
@@ -44,12 +45,14 @@ UITournamentButton* UITournamentButton::Create(Node* parent) {
 void UITournamentButton::OnEnable() {
   eventWatch = Subscription(TournamentManager::OnEventUpdated(), [this] { Refresh(); });
   waveWatch = Subscription(WaveManager::OnWaveChanged(), [this] { Refresh(); });
+  taskWatch = Subscription(TaskManager::OnTaskRewardAccepted(), [this](TaskData*) { Refresh(); });
   Refresh();
 }
 
 void UITournamentButton::OnDisable() {
   eventWatch.Reset();
   waveWatch.Reset();
+  taskWatch.Reset();
 }
 
 void UITournamentButton::Update() {

@@ -1,0 +1,183 @@
+// What the tournament's button, banner, screen, reward panel and upgrades button show, in
+// the real game scene against the real service.
+#include <gtest/gtest.h>
+
+#include "core/helper.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "liveops/tournament_fixture.h"
+#include "run/wave_manager.h"
+#include "ui/panel_manager.h"
+#include "ui/tournament/ui_tournament_banner.h"
+#include "ui/tournament/ui_tournament_button.h"
+#include "ui/tournament/ui_tournament_panel.h"
+#include "ui/tournament/ui_tournament_reward_panel.h"
+#include "ui/tournament/ui_tournament_upgrade_button.h"
+
+namespace ev::test {
+namespace {
+
+class TournamentUi : public TournamentFixture {
+ protected:
+  template <class T>
+  T& Find() {
+    T* t = GetScene().FindObjectOfType<T>(true);
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+  UITournamentButton& Button() { return Find<UITournamentButton>(); }
+  void Unlock() { WaveManager::Ins()->SetWave(16, -1); }
+  void Online(double startedAgo, int minutes) {
+    StartBackend();
+    Schedule(startedAgo, minutes);
+    BuildOnline();
+    Settle();
+  }
+  Panel* PanelNamed(const char* name) { return PanelManager::Ins()->FindPanel(name); }
+};
+
+TEST_F(TournamentUi, TheButtonIsLockedUntilWaveSixteenAndSaysWhenItIsOffline) {
+  BuildGame("");
+  UITournamentButton& b = Button();
+  WaveManager::Ins()->SetWave(15, -1);
+  b.Refresh();
+  EXPECT_TRUE(b.locked);
+  EXPECT_FALSE(b.interactable);
+  EXPECT_EQ(b.sprite, UITournamentButton::kSpriteLocked);
+  EXPECT_EQ(b.text, "");
+  Unlock();  // the wave change redraws it
+  EXPECT_FALSE(b.locked);
+  EXPECT_EQ(b.text, "Offline");
+  EXPECT_FLOAT_EQ(b.targetOpacity, 0.5f);
+  EXPECT_FALSE(b.mark);
+}
+
+TEST_F(TournamentUi, TheButtonCountsDownAndMarksAReadyTournament) {
+  Online(-3600, 60);  // starts in an hour
+  Unlock();
+  UITournamentButton& b = Button();
+  b.Refresh();
+  EXPECT_EQ(Tm().EventStatus, Status::EVENT_ON_COOLDOWN);
+  EXPECT_EQ(b.text, "Starts In\n" + Helper::FormatTime(Tm().TimeLeftTillStart()));
+  EXPECT_FALSE(b.mark);
+  EXPECT_FLOAT_EQ(b.targetOpacity, 0.5f);
+  EXPECT_EQ(b.sprite, UITournamentButton::kSpriteEvent);
+
+  Clock().Set(Clock().UtcNow() + std::chrono::minutes(61));
+  Tm().CheckEventData(true);
+  Settle();
+  EXPECT_EQ(Tm().EventStatus, Status::EVENT_READY);
+  EXPECT_EQ(b.text, "Event\nReady!");
+  EXPECT_TRUE(b.mark);
+  EXPECT_FLOAT_EQ(b.targetOpacity, 1.0f);
+
+  ASSERT_TRUE(Tm().JoinEvent());
+  b.Refresh();
+  EXPECT_EQ(b.text, "Ends In\n" + Helper::FormatTime(Tm().TimeLeftTillEnd()));
+  EXPECT_FALSE(b.mark);
+}
+
+TEST_F(TournamentUi, TheBannerShowsPlaceBandAndWaveOnlyInProcess) {
+  Online(60, 120);
+  UITournamentBanner& banner = Find<UITournamentBanner>();
+  EXPECT_FALSE(banner.shown);
+  ASSERT_TRUE(Tm().JoinEvent());
+  for (int i = 0; i < 3; ++i) WaveManager::Ins()->IncreaseWave(true);
+  Settle();
+  EXPECT_TRUE(banner.shown);
+  EXPECT_EQ(banner.placeText, "Current Place: 1/100");
+  EXPECT_EQ(banner.rankText, "Current Rank: Top 1%");
+  EXPECT_EQ(banner.waveText, "Highest Wave: 4");
+  EXPECT_TRUE(banner.Box.Get()->ActiveSelf());
+}
+
+TEST_F(TournamentUi, TheScreenHidesTheJoinAreaOffline) {
+  BuildGame("");
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  UITournamentPanel& p = Find<UITournamentPanel>();
+  EXPECT_FALSE(p.joinAreaShown);
+  EXPECT_FALSE(p.JoinArea.Get()->ActiveSelf());
+  EXPECT_TRUE(p.Offline.Get()->ActiveSelf());
+}
+
+TEST_F(TournamentUi, TheScreenJoinsThroughItsConfirmationAndMarksThePlayersBand) {
+  Online(60, 120);
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  UITournamentPanel& p = Find<UITournamentPanel>();
+  EXPECT_TRUE(p.joinAreaShown);
+  EXPECT_EQ(p.joinLabel, "Join\nEvent");
+  EXPECT_TRUE(p.joinInteractable);
+  EXPECT_TRUE(p.infoShown);
+  EXPECT_TRUE(p.coverShown);
+  EXPECT_EQ(p.timerText, "Ends In: " + Helper::FormatTime(Tm().TimeLeftTillEnd(), false, false));
+  ASSERT_EQ(p.Entries.size(), 6u);
+  const char* bands[] = {"Top 1%", "2-5%", "6-10%", "11-25%", "26-50%", "51-100%"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(p.Entries[i].bandText, bands[i]);
+  EXPECT_EQ(p.Entries[0].frameSprite, "frame_first");
+  EXPECT_EQ(p.Entries[1].frameSprite, "frame_second");
+  EXPECT_EQ(p.Entries[2].frameSprite, "");
+
+  p.PressJoinLeave();
+  EXPECT_TRUE(p.JoinConfirm.Get()->ActiveSelf());
+  EXPECT_FALSE(Tm().JoinedEvent());  // nothing happens before the confirmation
+  p.ConfirmJoin();
+  Settle();
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  EXPECT_TRUE(Tm().JoinedEvent());
+  EXPECT_EQ(p.joinLabel, "Leave\nEvent");
+  EXPECT_FALSE(p.infoShown);
+  EXPECT_TRUE(p.upgradesShown);
+  EXPECT_FALSE(p.coverShown);
+  EXPECT_EQ(p.placeText, "Current Place: 1/100");
+  EXPECT_TRUE(p.Entries[0].highlighted);
+  EXPECT_FLOAT_EQ(p.Entries[0].Root.Get()->localScale.x, 1.05f);
+  EXPECT_TRUE(p.Entries[0].Mark.Get()->ActiveSelf());
+  EXPECT_FALSE(p.Entries[1].highlighted);
+
+  p.PressJoinLeave();
+  EXPECT_TRUE(p.LeaveConfirm.Get()->ActiveSelf());
+  p.ConfirmLeave();
+  EXPECT_FALSE(Tm().JoinedEvent());
+  EXPECT_EQ(p.joinLabel, "Join\nEvent");
+}
+
+TEST_F(TournamentUi, TheRewardPanelShowsTheBandAndItsClaimEndsTheTournament) {
+  Online(60, 30);
+  ASSERT_TRUE(Tm().JoinEvent());
+  WaveManager::Ins()->IncreaseWave(true);
+  Settle();
+  Clock().Set(Clock().UtcNow() + std::chrono::hours(1));
+  Tm().CheckEventData(true);
+  Settle();
+  Panel* panel = PanelNamed(UITournamentRewardPanel::kPanelName);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsOpen());
+  UITournamentRewardPanel& r = Find<UITournamentRewardPanel>();
+  EXPECT_EQ(r.rankText, "Final Rank: Top 1%");
+  EXPECT_EQ(r.waveText, "Highest Wave: 2");
+  EXPECT_EQ(r.Row.bandText, "Top 1%");
+  EXPECT_EQ(r.Row.frameSprite, "frame_first");
+  EXPECT_EQ(r.Row.Prize1.Get()->text, "500");
+  EXPECT_EQ(r.Row.Prize2.Get()->text, "20");
+  r.Claim();
+  EXPECT_FALSE(panel->IsOpen());
+  EXPECT_TRUE(Tm().Record()->ClaimedRewards);
+}
+
+TEST_F(TournamentUi, TheUpgradesButtonIsThereOnlyInProcessAndOpensTheResearchOnce) {
+  Online(60, 120);
+  UITournamentUpgradeButton& u = Find<UITournamentUpgradeButton>();
+  EXPECT_FALSE(u.shown);
+  EXPECT_FALSE(u.Press());
+  ASSERT_TRUE(Tm().JoinEvent());  // joining shows the research itself
+  Settle();
+  EXPECT_TRUE(u.shown);
+  EXPECT_TRUE(PanelNamed(UITournamentUpgradeButton::kResearchPanel)->IsOpen());
+  EXPECT_FALSE(u.Press());  // already showing
+  PanelManager::Ins()->ShowPanel("[Panel] Game HUD");
+  EXPECT_TRUE(u.Press());
+  EXPECT_TRUE(PanelNamed(UITournamentUpgradeButton::kResearchPanel)->IsOpen());
+}
+
+}  // namespace
+}  // namespace ev::test
