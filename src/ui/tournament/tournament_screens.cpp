@@ -9,6 +9,7 @@
 #include "liveops/tournament/tournament_manager.h"
 #include "ui/common/ui_build.h"
 #include "ui/hud/game_hud.h"
+#include "ui/offers/ui_ad_panel.h"
 #include "ui/panel_manager.h"
 #include "ui/tournament/ui_tournament_banner.h"
 #include "ui/tournament/ui_tournament_button.h"
@@ -25,7 +26,11 @@ namespace {
 class TournamentMenuLock : public Component {
  public:
   void OnEnable() override {
-    watch = Subscription(TournamentManager::OnLockdownChanged(), [](bool locked) { Apply(locked); });
+    watch = Subscription(TournamentManager::OnLockdownChanged(), [](bool locked) {
+      Apply(locked);
+      // Joining and leaving close the reward offer (its next one is scheduled afresh).
+      if (UIAdPanel* offer = UIAdPanel::Ins()) offer->ClosePanel();
+    });
   }
   void OnDisable() override { watch.Reset(); }
   void Start() override {
