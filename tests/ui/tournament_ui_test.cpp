@@ -152,6 +152,8 @@ TEST_F(TournamentUi, TheRewardPanelShowsTheBandAndItsClaimEndsTheTournament) {
   Panel* panel = PanelNamed(UITournamentRewardPanel::kPanelName);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->IsOpen());
+  Find<UITournamentButton>().Refresh();
+  EXPECT_EQ(Find<UITournamentButton>().text, "Event\nEnded!");  // not the next window's countdown
   UITournamentRewardPanel& r = Find<UITournamentRewardPanel>();
   EXPECT_EQ(r.rankText, "Final Rank: Top 1%");
   EXPECT_EQ(r.waveText, "Highest Wave: 2");

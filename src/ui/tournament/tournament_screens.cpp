@@ -102,7 +102,8 @@ void BuildTournamentScreens(Scene& scene, AssetDatabase&) {
   if (GameHud* hud = GameHud::Ins()) {
     Node* panel = &hud->GetNode();
     UITournamentButton* button = UITournamentButton::Create(panel);
-    ui::At(&button->GetNode(), {0, 1}, {30, -300}, {230, 240});
+    // Below the wave bar, above the generator's button.
+    ui::At(&button->GetNode(), {0, 1}, {24, -288}, {220, 190});
     UITournamentBanner::Create(panel);
     UITournamentUpgradeButton::Create(panel);
   } else {

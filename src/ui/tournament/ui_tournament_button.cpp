@@ -27,16 +27,17 @@ UITournamentButton* UITournamentButton::Create(Node* parent) {
   self->Group = n->AddComponent<CanvasGroup>();
   Image* icon = ui::Block(n, "Icon", Color::White(), kSpriteLocked);
   icon->preserveAspect = true;
-  ui::At(&icon->GetNode(), {0.5f, 1}, {0, -10}, {130, 130});
+  ui::At(&icon->GetNode(), {0.5f, 1}, {0, -6}, {96, 96});
   self->Icon = icon;
   if (Node* l = n->Find("Label")) {
     Text* label = l->GetComponent<Text>();
     label->bold = true;
-    ui::At(l, {0.5f, 0}, {0, 8}, {220, 90});
+    label->fontSize = 28;
+    ui::At(l, {0.5f, 0}, {0, 4}, {216, 80});
     self->Label = label;
   }
   Image* markImage = ui::Block(n, "Mark", ui::Palette::Bad, "ui_screens/notifier");
-  ui::At(&markImage->GetNode(), {1, 1}, {10, 10}, {56, 56});
+  ui::At(&markImage->GetNode(), {1, 1}, {8, 8}, {48, 48});
   self->MarkImage = markImage;
   b->onClick.Subscribe([self] { self->Press(); });
   return self;
@@ -90,7 +91,8 @@ void UITournamentButton::Refresh() {
       return left > 0 ? std::string(label) + "\n" + Helper::FormatTime(left) : std::string();
     };
     if (playing) {
-      const float left = tm->TimeLeftTillEnd();
+      // Once the prizes wait the joined tournament is over, whatever the next window says.
+      const float left = tm->RewardScreenOffered() ? 0.0f : tm->TimeLeftTillEnd();
       text = left > 0 ? countdown("Ends In", left) : "Event\nEnded!";
     } else if (!tm->IsLoggedIn) {
       text = "Offline";  // no service: nothing to count down to

@@ -155,7 +155,7 @@ void UITournamentPanel::Refresh() {
     infoShown = false;
     upgradesShown = upgradesInteractable = true;
     placeText = "Current Place: " + std::to_string(tm->CurrentPlace) + "/" + std::to_string(tm->TotalPlaces());
-    const float left = tm->TimeLeftTillEnd();
+    const float left = tm->RewardScreenOffered() ? 0.0f : tm->TimeLeftTillEnd();
     timerText = left > 0 ? timer("Ends In", left) : "Event Ended!";
   } else {
     infoShown = true;
