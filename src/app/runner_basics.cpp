@@ -63,6 +63,10 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
   hooks.AddScriptCommand("key", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (ctx.key) ctx.key(c["key"].get<std::string>());
   });
+  hooks.AddScriptCommand("type", [](const nlohmann::json& c, ScriptContext&) {
+    if (!c["type"].is_string()) return Log::Warning("Script: type needs the text to type");
+    Input::TypeText(c["type"].get<std::string>());
+  });
   hooks.AddScriptCommand("quit", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (c["quit"].is_boolean() && c["quit"].get<bool>()) ctx.quitRequested = true;
   });

@@ -51,6 +51,7 @@ std::string KeyName(SDL_Keycode key) {
     case SDLK_SPACE:
       return "Space";
     case SDLK_RETURN:
+    case SDLK_KP_ENTER:
       return "Return";
     default:
       return SDL_GetKeyName(key);
@@ -106,7 +107,16 @@ bool PumpEvents(sdl::WindowSession& s, Scene& scene) {
         break;
       }
       case SDL_KEYDOWN:
-        if (!e.key.repeat) Input::PressKey(KeyName(e.key.keysym.sym));
+        // Backspace repeats while held, as editing expects; other keys press once.
+        if (!e.key.repeat || e.key.keysym.sym == SDLK_BACKSPACE) Input::PressKey(KeyName(e.key.keysym.sym));
+        if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+          char* pasted = SDL_GetClipboardText();
+          if (pasted) Input::TypeText(pasted);
+          SDL_free(pasted);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        Input::TypeText(e.text.text);
         break;
       default:
         break;

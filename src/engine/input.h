@@ -18,6 +18,9 @@ struct Input {
   static inline bool isTouch = false;  // the pointer is a finger rather than a mouse
   static inline float scrollDelta = 0;  // mouse wheel steps this frame (up positive)
   static inline std::set<std::string> keysDown;  // went down this frame ("Escape", "Space", ...)
+  static inline std::string typedText;           // characters typed this frame (UTF-8)
+  // A text field has the keyboard: key presses are its editing keys, not the game's.
+  static inline bool textCaptured = false;
   static inline int screenWidth = 540;
   static inline int screenHeight = 960;
   // Answers whether a screen position is over an interactive interface element.
@@ -25,7 +28,9 @@ struct Input {
   // Screen position to world position through the main camera (installed by Camera2D).
   static inline std::function<Vec2(Vec2)> screenToWorld;
 
-  static bool GetKeyDown(const std::string& key) { return keysDown.count(key) > 0; }
+  static bool GetKeyDown(const std::string& key) { return !textCaptured && keysDown.count(key) > 0; }
+  // The text field's own reading of the keys, whoever has the keyboard.
+  static bool TextKeyDown(const std::string& key) { return keysDown.count(key) > 0; }
   static bool IsPointerOverUI() { return uiHitTest && uiHitTest(pointerPosition); }
   static bool IsOverUI(Vec2 screen) { return uiHitTest && uiHitTest(screen); }
   static Vec2 ScreenToWorld(Vec2 screen) { return screenToWorld ? screenToWorld(screen) : screen; }
@@ -36,6 +41,7 @@ struct Input {
     pointerDown = pointerUp = false;
     scrollDelta = 0;
     keysDown.clear();
+    typedText.clear();
   }
   static void PressPointer(Vec2 pos) {
     pointerPosition = pos;
@@ -51,8 +57,10 @@ struct Input {
     touchCount = 0;
   }
   static void PressKey(const std::string& key) { keysDown.insert(key); }
+  static void TypeText(const std::string& text) { typedText += text; }
   static void Reset() {
     BeginFrame();
+    textCaptured = false;
     pointerHeld = false;
     touchCount = 0;
     pointerPosition = {};

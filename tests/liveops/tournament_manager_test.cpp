@@ -57,6 +57,7 @@ TEST_F(TournamentManagerTest, WithoutAServiceTheGamePlaysOnAndNothingIsSent) {
   BuildGame("");
   EXPECT_FALSE(Tm().IsOnline());
   EXPECT_FALSE(Tm().IsLoggedIn);
+  EXPECT_EQ(Tm().ServiceState(), TournamentManager::ServiceStates::NOT_SET);
   EXPECT_FALSE(Tm().JoinEvent());
   EXPECT_EQ(Tm().EventStatus, Status::EVENT_ON_COOLDOWN);
   WinWaves(2);
@@ -260,6 +261,7 @@ TEST_F(TournamentManagerTest, AServiceAnsweringGarbageIsAnErrorAndTheRunGoesOn) 
   Settle();
   EXPECT_TRUE(log.Contains("answered something that is not a JSON object"));
   EXPECT_FALSE(Tm().IsLoggedIn);
+  EXPECT_EQ(Tm().ServiceState(), TournamentManager::ServiceStates::LOGIN_REFUSED);  // it answered, badly
   WinWaves(1);
   EXPECT_EQ(Waves().GetWaveCurrent(), 2);
   StepSeconds(6);  // the login is tried again after 5 s
@@ -300,6 +302,8 @@ TEST_F(TournamentManagerTest, TheServiceKilledMidTournamentLosesNoScore) {
   WinWaves(3);  // highest 6, sent into the void
   Settle();
   EXPECT_TRUE(log.Contains("Tournament score submission failed"));
+  EXPECT_TRUE(Tm().IsLoggedIn);  // the ticket is still good; only the service is away
+  EXPECT_EQ(Tm().ServiceState(), TournamentManager::ServiceStates::UNREACHABLE);
   StepSeconds(2);  // the game goes on
   EXPECT_EQ(Waves().GetWaveHighest(), 6);
 
@@ -309,6 +313,7 @@ TEST_F(TournamentManagerTest, TheServiceKilledMidTournamentLosesNoScore) {
     Settle();
   }
   EXPECT_EQ(Tm().Record()->HighestWaveSubmitted, 6);
+  EXPECT_EQ(Tm().ServiceState(), TournamentManager::ServiceStates::CONNECTED);
   const nlohmann::json service = ServiceBest(PreferenceStore::Current().GetString(TournamentManager::kDeviceIdKey));
   ASSERT_TRUE(service.is_object());
   EXPECT_EQ(service["entries"][0]["value"], 6);

@@ -6,7 +6,9 @@
 #include "engine/services/display_settings.h"
 #include "engine/services/platform.h"
 #include "engine/ui/canvas.h"
+#include "engine/input.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/widget_press.h"
 #include "support/scene_fixture.h"
@@ -129,6 +131,56 @@ TEST_F(SettingsTest, LinksOpenTheirAddressesAndABadOneIsOnlyLogged) {
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_TRUE(log.Contains("only http and https addresses are opened"));
   EXPECT_TRUE(settings->GetComponent<Panel>()->IsOpen());  // nothing else happened
+}
+
+// The address is typed into the field and applied with Return; without tournaments in the
+// scene it is only stored for the next start.
+TEST_F(SettingsTest, TheServiceAddressIsStoredWhenUsableAndRefusedOtherwise) {
+  struct Case {
+    const char* typed;
+    const char* stored;  // nullptr: refused, the stored one stays
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8470", "http://127.0.0.1:8470"},
+      {"  https://tournaments.example/ ", "https://tournaments.example"},
+      {"127.0.0.1:8470", nullptr},
+      {"ftp://tournaments.example", nullptr},
+      {"http://host/path", nullptr},
+      {"http://user@host", nullptr},
+      {"", ""},  // empty: tournaments off
+  };
+  Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Prefs().SetString("backendUrl", "http://before:1");
+    settings->ShowPanel();
+    ASSERT_EQ(Press("Service/AddressField"), WidgetPress::Results::CLICKED);
+    auto* field = GetScene().Find("Canvas/[Panel] Settings/Content/Service/AddressField")->GetComponent<TextField>();
+    ASSERT_TRUE(field->IsFocused());
+    for (int i = 0; i < 20; ++i) {
+      Input::BeginFrame();
+      Input::PressKey("Backspace");
+      Step();
+    }
+    ASSERT_EQ(field->GetText(), "");
+    LogCapture log;
+    Input::BeginFrame();
+    Input::TypeText(c.typed);
+    Step();
+    Input::BeginFrame();
+    Input::PressKey("Return");
+    Step();
+    EXPECT_FALSE(field->IsFocused());
+    if (c.stored) {
+      EXPECT_EQ(Prefs().GetString("backendUrl", "?"), c.stored);
+      EXPECT_EQ(field->GetText(), c.stored);
+      EXPECT_EQ(settings->ServiceStatusText(), "Used from the next start.");
+    } else {
+      EXPECT_EQ(Prefs().GetString("backendUrl", "?"), "http://before:1");
+      EXPECT_NE(settings->ServiceStatusText().find("is not an address the game can use"), std::string::npos);
+      EXPECT_TRUE(log.Contains("tournament service address refused"));
+    }
+  }
 }
 
 TEST_F(SettingsTest, QuitAsksTheRunnersToEnd) {

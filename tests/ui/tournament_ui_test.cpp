@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/helper.h"
+#include "engine/input.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text_field.h"
+#include "engine/ui/widget_press.h"
 #include "engine/ui/text.h"
 #include "liveops/tournament_fixture.h"
 #include "run/wave_manager.h"
+#include "ui/settings/ui_settings_panel.h"
 #include "ui/panel_manager.h"
 #include "ui/tournament/ui_tournament_banner.h"
 #include "ui/tournament/ui_tournament_button.h"
@@ -98,6 +102,106 @@ TEST_F(TournamentUi, TheScreenHidesTheJoinAreaOffline) {
   EXPECT_FALSE(p.joinAreaShown);
   EXPECT_FALSE(p.JoinArea.Get()->ActiveSelf());
   EXPECT_TRUE(p.Offline.Get()->ActiveSelf());
+}
+
+// What the screen and the button say while the service is set but not answering, and once
+// it comes up on that address.
+TEST_F(TournamentUi, TheScreenAndTheButtonSayWhenTheServiceCannotBeReached) {
+  StartBackend();
+  const int port = backend.Port();
+  const std::string url = backend.Url();
+  backend.Kill();  // nothing listens there now
+  BuildGame(url);
+  Settle();
+  Unlock();
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  UITournamentPanel& p = Find<UITournamentPanel>();
+  EXPECT_EQ(Tm().ServiceState(), TournamentManager::ServiceStates::UNREACHABLE);
+  EXPECT_FALSE(p.JoinArea.Get()->ActiveSelf());
+  EXPECT_TRUE(p.Offline.Get()->ActiveSelf());
+  EXPECT_EQ(p.OfflineText.Get()->text,
+            "The tournament service at " + url + " cannot be reached. The game keeps trying; everything else plays as usual.");
+  EXPECT_EQ(Button().text, "No\nConnection");
+  EXPECT_EQ(p.timerText, "");  // no countdown the service has not given
+
+  StartBackend({"--port", std::to_string(port)});
+  Schedule(60, 120);
+  for (int i = 0; i < 20 && !Tm().IsLoggedIn; ++i) {  // the login is tried again every few seconds
+    StepSeconds(1);
+    Settle();
+  }
+  ASSERT_TRUE(Tm().IsLoggedIn);
+  p.Refresh();
+  Button().Refresh();
+  EXPECT_TRUE(p.JoinArea.Get()->ActiveSelf());
+  EXPECT_FALSE(p.Offline.Get()->ActiveSelf());
+  EXPECT_FALSE(p.connectionShown);
+  EXPECT_EQ(Button().text, "Event\nReady!");
+}
+
+TEST_F(TournamentUi, ALoggedInPlayerReadsThatTheServiceStoppedAnswering) {
+  Online(60, 120);
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  UITournamentPanel& p = Find<UITournamentPanel>();
+  EXPECT_TRUE(p.Info.Get()->ActiveSelf());
+  EXPECT_FALSE(p.ConnectionText.Get()->GetNode().ActiveSelf());
+  backend.Kill();
+  Tm().CheckEventData(true);
+  Settle();
+  p.Refresh();
+  EXPECT_TRUE(p.joinAreaShown);  // still logged in: joining needs no answer
+  EXPECT_FALSE(p.Info.Get()->ActiveSelf());
+  ASSERT_TRUE(p.ConnectionText.Get()->GetNode().ActiveSelf());
+  EXPECT_NE(p.ConnectionText.Get()->text.find("does not answer. Your waves are kept"), std::string::npos);
+}
+
+// The settings row points the running game at a service and back to none, at once.
+TEST_F(TournamentUi, TheSettingsAddressTakesEffectAtOnceAndIsKept) {
+  StartBackend();
+  Schedule(60, 120);
+  BuildGame("");
+  Unlock();
+  EXPECT_EQ(Button().text, "Offline");
+  UISettingsPanel* settings = UISettingsPanel::Ins();
+  ASSERT_NE(settings, nullptr);
+  PanelManager::Ins()->ShowPanel(UISettingsPanel::kPanelName);
+  EXPECT_NE(settings->ServiceStatusText().find("no tournament service is set"), std::string::npos);
+
+  auto apply = [&](const std::string& url) {
+    ASSERT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Settings/Content/Service/AddressField"),
+              WidgetPress::Results::CLICKED);
+    Input::BeginFrame();
+    Input::TypeText(url);
+    Step(1);
+    ASSERT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Settings/Content/Service/ApplyButton"),
+              WidgetPress::Results::CLICKED);
+  };
+  apply(backend.Url());
+  EXPECT_EQ(Tm().BackendUrl(), backend.Url());
+  EXPECT_EQ(PreferenceStore::Current().GetString(TournamentManager::kBackendUrlKey, ""), backend.Url());
+  Settle();
+  ASSERT_TRUE(Tm().IsLoggedIn);
+  settings->RefreshServiceStatus();
+  EXPECT_EQ(settings->ServiceStatusText(), "Connected to the tournament service at " + backend.Url() + ".");
+  Button().Refresh();
+  EXPECT_EQ(Button().text, "Event\nReady!");
+
+  // Emptied: tournaments off again.
+  auto* field = GetScene().Find("Canvas/[Panel] Settings/Content/Service/AddressField")->GetComponent<TextField>();
+  ASSERT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Settings/Content/Service/AddressField"),
+            WidgetPress::Results::CLICKED);
+  for (int i = 0; i < 100 && !field->GetText().empty(); ++i) {
+    Input::BeginFrame();
+    Input::PressKey("Backspace");
+    Step(1);
+  }
+  Input::BeginFrame();
+  Input::PressKey("Return");
+  Step(1);
+  EXPECT_FALSE(Tm().IsOnline());
+  EXPECT_EQ(PreferenceStore::Current().GetString(TournamentManager::kBackendUrlKey, "?"), "");
+  Button().Refresh();
+  EXPECT_EQ(Button().text, "Offline");
 }
 
 TEST_F(TournamentUi, TheScreenJoinsThroughItsConfirmationAndMarksThePlayersBand) {

@@ -16,6 +16,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_tree.h"
@@ -228,6 +229,110 @@ TEST_F(WidgetTest, ToggleFlipsAndShowsItsCheckmark) {
   t->SetIsOnWithoutNotify(false);
   t->SetIsOn(false);
   EXPECT_EQ(changes, std::vector<bool>{true});
+}
+
+class TextFieldTest : public WidgetTest {
+ protected:
+  TextField* AddField(const std::string& name, Vec2 pos) {
+    Widget* w = Add(name);
+    w->SetPosition(pos).SetSize({400, 100});
+    w->GetNode().AddComponent<Image>();
+    auto* f = w->GetNode().AddComponent<TextField>();
+    Widget* l = Add("Label", &w->GetNode());
+    f->SetLabel(l->GetNode().AddComponent<Text>());
+    f->placeholder = "address";
+    f->onSubmit.Subscribe([this](const std::string& t) { submitted.push_back(t); });
+    return f;
+  }
+  // One frame in which the player types `text` and presses `keys`.
+  void Frame(const std::string& text, std::vector<std::string> keys = {}) {
+    Input::BeginFrame();
+    Input::TypeText(text);
+    for (const auto& k : keys) Input::PressKey(k);
+    Step();
+  }
+  static std::string Shown(TextField* f) { return f->GetNode().Find("Label")->GetComponent<Text>()->text; }
+  std::vector<std::string> submitted;
+};
+
+TEST_F(TextFieldTest, AClickTakesTheKeyboardTypingEditsAndReturnHandsTheTextOn) {
+  TextField* f = AddField("Address", {0, 0});
+  f->maxLength = 12;
+  Step();
+  EXPECT_EQ(Shown(f), "address");  // the placeholder while empty
+  Frame("x", {"Space"});
+  EXPECT_EQ(f->GetText(), "");  // typing goes nowhere before a click
+  EXPECT_TRUE(Input::GetKeyDown("Space"));
+
+  Click({540, 960});
+  ASSERT_TRUE(f->IsFocused());
+  Frame("http://", {"Space"});
+  EXPECT_FALSE(Input::GetKeyDown("Space"));  // the game's keys stay quiet meanwhile
+  Frame("h\xc3\xa9\tst:8");                   // what is not printable ASCII is dropped
+  EXPECT_EQ(f->GetText(), "http://hst:8");
+  Frame("0");  // full at 12
+  EXPECT_EQ(f->GetText(), "http://hst:8");
+  Frame("", {"Backspace"});
+  Frame("9");
+  EXPECT_EQ(Shown(f), "http://hst:9|");
+  EXPECT_TRUE(submitted.empty());
+
+  Frame("", {"Return"});
+  EXPECT_FALSE(f->IsFocused());
+  EXPECT_EQ(submitted, std::vector<std::string>{"http://hst:9"});
+  EXPECT_EQ(Shown(f), "http://hst:9");
+  Frame("more", {"Space"});
+  EXPECT_EQ(f->GetText(), "http://hst:9");
+  EXPECT_TRUE(Input::GetKeyDown("Space"));  // the keyboard is the game's again
+}
+
+TEST_F(TextFieldTest, EscapePutsTheTextBackAndAPressElsewhereKeepsIt) {
+  TextField* a = AddField("A", {0, 300});
+  TextField* b = AddField("B", {0, -300});
+  a->SetText("old");
+  Step();
+  Click({540, 1260});
+  ASSERT_TRUE(a->IsFocused());
+  a->SetText("ignored while editing");
+  Frame("er");
+  Frame("", {"Escape"});
+  EXPECT_FALSE(a->IsFocused());
+  EXPECT_EQ(a->GetText(), "old");
+  EXPECT_FALSE(Input::GetKeyDown("Escape"));  // the field's key, not the back key
+
+  Click({540, 1260});
+  Frame("er");
+  Click({540, 660});  // the other field takes the keyboard; the first keeps its text
+  EXPECT_TRUE(b->IsFocused());
+  EXPECT_FALSE(a->IsFocused());
+  EXPECT_EQ(a->GetText(), "older");
+  Frame("new");
+  Click({540, 1800});  // nothing there: nobody has the keyboard
+  EXPECT_EQ(TextField::Focused(), nullptr);
+  EXPECT_EQ(b->GetText(), "new");
+  EXPECT_TRUE(submitted.empty());
+}
+
+TEST_F(TextFieldTest, AFieldThatGoesAwayMidEditKeepsItsOldTextAndFreesTheKeyboard) {
+  TextField* f = AddField("A", {0, 0});
+  f->SetText("kept");
+  Step();
+  Click({540, 960});
+  Frame("-lost");
+  f->GetNode().SetActive(false);
+  EXPECT_EQ(f->GetText(), "kept");
+  EXPECT_FALSE(Input::textCaptured);
+  Frame("", {"Space"});
+  EXPECT_TRUE(Input::GetKeyDown("Space"));
+}
+
+TEST_F(TextFieldTest, ALongTextShowsItsEnd) {
+  TextField* f = AddField("A", {0, 0});
+  f->shownLength = 10;
+  f->SetText("http://tournaments.example:8470");
+  EXPECT_EQ(Shown(f), "...le:8470");
+  f->SetText("short");
+  EXPECT_EQ(Shown(f), "short");
 }
 
 TEST_F(WidgetTest, SliderFollowsTheDragAcrossItsWidth) {

@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/ui_tree.h"
 
 namespace ev {
@@ -30,6 +31,7 @@ Selectable* UIInput::Pressed() { return S().pressed.Get(); }
 void UIInput::Reset() {
   if (Selectable* p = S().pressed.Get()) p->SetPressed(false);
   S() = PointerState{};
+  TextField::ClearFocus();
 }
 
 void UIInput::ProcessFrame() {
@@ -43,6 +45,7 @@ void UIInput::ProcessFrame() {
     s.pressed = nullptr;
     s.dragging = false;
     UIHit hit = HitTestCanvas(at);
+    TextField::PointerPressed(hit.selectable);
     s.scroll = hit.scrollView;
     s.downAt = at;
     if (hit.selectable) {
@@ -82,6 +85,8 @@ void UIInput::ProcessFrame() {
     s.scroll = nullptr;
     s.dragging = false;
   }
+
+  TextField::ProcessTyping();
 
   if (Input::scrollDelta != 0)
     if (UIHit hit = HitTestScreen(Input::pointerPosition); hit.scrollView) hit.scrollView->Scroll(Input::scrollDelta);

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/toggle.h"
 
 namespace ev {
@@ -14,10 +15,12 @@ WidgetPress::Results WidgetPress::Press(Scene& scene, const std::string& path) {
   if (!n) return Results::NOT_FOUND;
   Selectable* control = n->GetComponent<Button>();
   if (!control) control = n->GetComponent<Toggle>();
+  if (!control) control = n->GetComponent<TextField>();
   if (!control) return Results::NO_CONTROL;
   if (!control->IsActiveAndEnabled()) return Results::HIDDEN;
   CanvasGroup::Effective group = CanvasGroup::For(*n);
   if (!group.blocksRaycasts) return Results::BLOCKED;
+  TextField::PointerPressed(control);  // a press elsewhere takes the keyboard from a field
   control->onPointerDown.Raise();
   if (!control->IsInteractable()) return Results::NOT_INTERACTABLE;
   control->Click();
@@ -31,7 +34,7 @@ const char* WidgetPress::ResultName(Results r) {
     case Results::NOT_FOUND:
       return "no such node";
     case Results::NO_CONTROL:
-      return "no button or toggle there";
+      return "no button, toggle or text field there";
     case Results::HIDDEN:
       return "not shown";
     case Results::BLOCKED:

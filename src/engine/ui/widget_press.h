@@ -1,7 +1,7 @@
 // Pressing a control by the path of node names from a scene root ("Canvas/HUD/ClaimButton"),
 // exactly as a click on it would: nothing happens when it is hidden or a CanvasGroup stops the
-// pointer from reaching it; its touch-down fires; a Button clicks and a Toggle flips only
-// while interactable. Scripts use it as {"press": "Canvas/HUD/ClaimButton"}.
+// pointer from reaching it; its touch-down fires; a Button clicks, a Toggle flips and a
+// TextField takes the keyboard only while interactable. Scripts use it as {"press": "Canvas/HUD/ClaimButton"}.
 #pragma once
 #include <string>
 

@@ -322,8 +322,9 @@ void TournamentManager::SetBackendUrl(const std::string& url) {
   StopRoutine(checkRoutine);
   StopRoutine(retryRoutine);
   StopRoutine(scheduledRoutine);
-  retryingLogin = isSchedulingUpdate = loginInFlight = false;
+  retryingLogin = isSchedulingUpdate = loginInFlight = loginRefused = false;
   submissionInFlight = 0;
+  OnEventUpdated().Raise();
   if (url.empty()) return;
   if (!BackendClient::IsUsableUrl(url)) {
     Log::Warning("Tournament service address \"" + url + "\" is not http(s)://host[:port]; tournaments stay offline");
@@ -332,6 +333,13 @@ void TournamentManager::SetBackendUrl(const std::string& url) {
   }
   service = std::make_unique<TournamentService>(url);
   if (started) Login();
+}
+
+TournamentManager::ServiceStates TournamentManager::ServiceState() const {
+  if (!service) return ServiceStates::NOT_SET;
+  if (service->LastReach() == TournamentService::Reach::UNREACHED) return ServiceStates::UNREACHABLE;
+  if (IsLoggedIn) return ServiceStates::CONNECTED;
+  return loginRefused ? ServiceStates::LOGIN_REFUSED : ServiceStates::CONNECTING;
 }
 
 void TournamentManager::SettleTraffic(double seconds) {
@@ -373,9 +381,12 @@ void TournamentManager::Login() {
     loginInFlight = false;
     if (!id) {
       Log::Error("Tournament login failed: " + e.report);
+      loginRefused = !e.unreachable;
       if (!retryingLogin) retryRoutine = StartRoutine(RetryLoginRoutine());
+      OnEventUpdated().Raise();
       return;
     }
+    loginRefused = false;
     playerID = *id;
     IsLoggedIn = true;
     CheckEventData(true);

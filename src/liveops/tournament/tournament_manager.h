@@ -43,6 +43,8 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   static constexpr const char* kBackendUrlKey = "backendUrl";
   static constexpr const char* kDeviceIdKey = "deviceId";
 
+  // How the game stands with the service, for what the player is told.
+  enum class ServiceStates { NOT_SET, CONNECTING, UNREACHABLE, LOGIN_REFUSED, CONNECTED };
   enum class EventStatusTypes { EVENT_ON_COOLDOWN = 0, EVENT_READY = 1, EVENT_IN_PROCESS = 2, EVENT_ENDED = 3, EVENT_LIMBO = 4 };
   using Rank = tournament::Rank;
   struct EventData {
@@ -117,6 +119,9 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   void SetBackendUrl(const std::string& url);
   const std::string& BackendUrl() const { return backendUrl; }
   bool IsOnline() const { return service != nullptr; }
+  // No address; the login not through yet; the last call got no answer (whether logged in or
+  // not); the service answered the login with a refusal; logged in and answering.
+  ServiceStates ServiceState() const;
   // Scripted runs: waits (at most the given real seconds) for the service's answers and
   // delivers them. Never called by the frame loop.
   void SettleTraffic(double seconds = 10.0);
@@ -191,6 +196,7 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   bool isSchedulingUpdate = false;
   bool retryingLogin = false;
   bool loginInFlight = false;
+  bool loginRefused = false;  // the last login was answered, with a refusal
   bool rewardScreenOffered = false;
   bool lockedDown = false;
   bool started = false;

@@ -11,11 +11,14 @@ TournamentService::TournamentService(const std::string& url) : client(url) {}
 template <class T>
 void TournamentService::Call(const std::string& path, const json& body, Done<T> done,
                              std::function<std::optional<T>(const json&)> read) {
-  client.Post(path, body, [done = std::move(done), read = std::move(read), path](const BackendClient::Answer& a) {
+  // The callback runs from DeliverAnswers, on the main thread, while this service exists.
+  client.Post(path, body, [this, done = std::move(done), read = std::move(read), path](const BackendClient::Answer& a) {
     Error e;
+    reach = a.status == 0 ? Reach::UNREACHED : Reach::REACHED;
     if (!a.Ok()) {
       e.report = a.error;
       e.unauthorized = a.status == 401;
+      e.unreachable = a.status == 0;
       return done(std::nullopt, e);
     }
     std::optional<T> value = read(a.body);

@@ -19,7 +19,10 @@ class TournamentService {
   struct Error {
     std::string report;       // what is logged
     bool unauthorized = false;  // the ticket was refused: log in again
+    bool unreachable = false;   // no answer came at all (not running, wrong address, timed out)
   };
+  // Whether the last call that finished got an answer from the service.
+  enum class Reach { UNKNOWN, REACHED, UNREACHED };
   struct LeaderboardEntry {
     std::string playerId;
     int position = 0;  // 0-based
@@ -42,12 +45,14 @@ class TournamentService {
   bool WaitUntilIdle(double seconds) { return client.WaitUntilIdle(seconds); }
   size_t Outstanding() const { return client.Outstanding(); }
   const std::string& Url() const { return client.Url(); }
+  Reach LastReach() const { return reach; }
 
  private:
   template <class T>
   void Call(const std::string& path, const nlohmann::json& body, Done<T> done,
             std::function<std::optional<T>(const nlohmann::json&)> read);
   BackendClient client;
+  Reach reach = Reach::UNKNOWN;
 };
 
 }  // namespace ev

@@ -4,6 +4,7 @@
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/widget.h"
@@ -80,6 +81,23 @@ Toggle* MakeCheckBox(Node* parent, const std::string& name, const std::string& l
   toggle->SetCheckmark(&check->GetNode());
   toggle->SetIsOnWithoutNotify(isOn);
   return toggle;
+}
+
+TextField* MakeTextField(Node* parent, const std::string& name, const std::string& placeholder, float fontSize) {
+  Image* frame = Block(parent, name, Palette::Edge);
+  frame->raycastTarget = true;  // the whole box takes the pointer
+  Image* inner = Block(&frame->GetNode(), "Inner", Palette::Surface);
+  Fill(&inner->GetNode(), 4, 4, 4, 4);
+  auto* field = frame->GetNode().AddComponent<TextField>();
+  field->placeholder = placeholder;
+  field->textColor = Palette::Text;
+  field->placeholderColor = Palette::TextDim;
+  frame->GetNode().AddComponent<ButtonAudio>();
+  Text* t = Label(&frame->GetNode(), "Label", "", fontSize, Palette::Text, Text::HorizontalAlignments::LEFT);
+  t->wrap = false;
+  Fill(&t->GetNode(), 24, 0, 24, 0);
+  field->SetLabel(t);
+  return field;
 }
 
 Widget* At(Widget* w, Vec2 anchor, Vec2 position, Vec2 size) {

@@ -16,6 +16,7 @@ class Image;
 class Button;
 class Toggle;
 class Slider;
+class TextField;
 class UICurrencyInfo;
 
 namespace ui {
@@ -61,6 +62,11 @@ Text* ButtonLabel(Button* button);
 // A check box: a box with a "Checkmark" child on the left and a "Label" to its right; the
 // whole row is the toggle.
 Toggle* MakeCheckBox(Node* parent, const std::string& name, const std::string& label, bool isOn);
+
+// A one-line text entry: a framed box whose "Label" child shows the text (or the dimmed
+// placeholder) from the left.
+TextField* MakeTextField(Node* parent, const std::string& name, const std::string& placeholder,
+                         float fontSize = Fonts::Body);
 
 // Placement. Anchor both corners at one point of the parent; the pivot sits there too.
 Widget* At(Widget* w, Vec2 anchor, Vec2 position, Vec2 size);

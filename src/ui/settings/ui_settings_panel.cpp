@@ -6,15 +6,20 @@
 #include "engine/services/display_settings.h"
 #include "engine/services/platform.h"
 #include "engine/ui/button.h"
+#include "engine/time.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/widget.h"
-#include "ui/common/link_settings.h"
+#include "liveops/tournament/backend_client.h"
+#include "liveops/tournament/tournament_manager.h"
 #include "ui/audio/audio_toggle_button.h"
+#include "ui/common/link_settings.h"
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/launch/ui_terms_of_use.h"
 #include "ui/panel_manager.h"
+#include "ui/tournament/tournament_service_note.h"
 #include "ui/ui_go_back.h"
 
 namespace ev {
@@ -22,6 +27,7 @@ namespace ev {
 namespace {
 constexpr float kRowHeight = 130;
 constexpr float kRowGap = 22;
+constexpr float kServiceHeight = 300;
 
 Toggle* Row(Node* content, const std::string& name, const std::string& label, int index) {
   Toggle* t = ui::MakeCheckBox(content, name, label, false);
@@ -53,17 +59,41 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
     a->AudioType = type;
     a->SetWidgets(t, t->GetNode().Find("Label")->GetComponent<Text>());
   }
-  const float buttonsTop = 5 * (kRowHeight + kRowGap) + 30;
+  // The tournament service: its address and how the game stands with it.
+  const float serviceTop = 5 * (kRowHeight + kRowGap);
+  Widget* service = ui::Group(c, "Service");
+  ui::TopStrip(service, serviceTop, kServiceHeight, 40);
+  Node* sv = &service->GetNode();
+  Text* title = ui::Label(sv, "Title", "Tournament service", ui::Fonts::Small, ui::Palette::TextDim,
+                          Text::HorizontalAlignments::LEFT);
+  ui::TopStrip(&title->GetNode(), 0, 50);
+  TextField* address = ui::MakeTextField(sv, "AddressField", "Not set: tournaments are offline", ui::Fonts::Small);
+  address->maxLength = 200;
+  address->shownLength = 40;
+  ui::Fill(&address->GetNode(), 0, kServiceHeight - 165, 250, 55);
+  Button* apply = ui::MakeButton(sv, "ApplyButton", "Apply", ui::Palette::Accent);
+  ui::At(&apply->GetNode(), {1, 1}, {0, -55}, {230, 110});
+  Text* status = ui::Label(sv, "Status", "", ui::Fonts::Small, ui::Palette::TextDim, Text::HorizontalAlignments::LEFT);
+  ui::Fill(&status->GetNode(), 0, 0, 0, 175);
+
+  const float buttonsTop = serviceTop + kServiceHeight + 20;
   Button* optOut = ButtonRow(c, "OptOutButton", "Opt out of data sharing", buttonsTop, ui::Palette::SurfaceHigh);
-  Button* privacy = ButtonRow(c, "PrivacyButton", "Privacy policy", buttonsTop + 145, ui::Palette::SurfaceHigh);
-  Button* forum = ButtonRow(c, "ForumButton", "Player forum", buttonsTop + 290, ui::Palette::SurfaceHigh);
-  Button* quit = ButtonRow(c, "QuitButton", "Quit game", buttonsTop + 435, ui::Palette::AccentDark);
+  // The two links share a row.
+  Button* privacy = ui::MakeButton(c, "PrivacyButton", "Privacy policy", ui::Palette::SurfaceHigh);
+  ui::At(&privacy->GetNode(), {0.5f, 1}, {-200, -(buttonsTop + 145)}, {380, 120});
+  Button* forum = ui::MakeButton(c, "ForumButton", "Player forum", ui::Palette::SurfaceHigh);
+  ui::At(&forum->GetNode(), {0.5f, 1}, {200, -(buttonsTop + 145)}, {380, 120});
+  Button* quit = ButtonRow(c, "QuitButton", "Quit game", buttonsTop + 290, ui::Palette::AccentDark);
 
   auto* s = root->AddComponent<UISettingsPanel>();
   s->damageToggle = damage;
   s->frameToggle = frame;
   s->pushToggle = push;
   s->optOutButton = optOut;
+  s->addressField = address;
+  s->statusText = status;
+  address->onSubmit.Subscribe([s](const std::string&) { s->ApplyServiceAddress(); });
+  apply->onClick.Subscribe([s] { s->ApplyServiceAddress(); });
   damage->onValueChanged.Subscribe([s](bool) { s->ToggleDamageNumbers(); });
   frame->onValueChanged.Subscribe([s](bool) { s->ToggleFrameRate(); });
   push->onValueChanged.Subscribe([s](bool) { s->TogglePushNotes(); });
@@ -97,6 +127,55 @@ void UISettingsPanel::Refresh() {
   if (Toggle* t = frameToggle.Get()) t->SetIsOnWithoutNotify(prefs.GetInt(kFrameRateKey, 0) == 1);
   if (Toggle* t = pushToggle.Get()) t->SetIsOnWithoutNotify(prefs.GetInt(kPushNotesKey, 1) != 0);
   if (Button* b = optOutButton.Get()) b->GetNode().SetActive(prefs.GetInt(UITermsOfUse::kOptedOutKey, 0) == 0);
+  if (TextField* f = addressField.Get()) {
+    const TournamentManager* tm = TournamentManager::Ins();
+    f->SetText(tm ? tm->BackendUrl() : prefs.GetString(TournamentManager::kBackendUrlKey, ""));
+  }
+  RefreshServiceStatus();
+}
+
+void UISettingsPanel::Update() {
+  sinceStatus += Time::unscaledDeltaTime;
+  if (sinceStatus >= 0.5) RefreshServiceStatus();  // the service's answers come in meanwhile
+}
+
+void UISettingsPanel::RefreshServiceStatus() {
+  sinceStatus = 0;
+  Color color = ui::Palette::TextDim;
+  if (!addressError.empty()) {
+    serviceStatus = addressError;
+    color = ui::Palette::Bad;
+  } else if (const TournamentManager* tm = TournamentManager::Ins()) {
+    const TournamentServiceNote note = ServiceNoteFor(*tm);
+    serviceStatus = note.text;
+    color = note.color;
+  } else {
+    serviceStatus = "Used from the next start.";
+  }
+  if (Text* t = statusText.Get()) {
+    t->text = serviceStatus;
+    t->color = color;
+  }
+}
+
+void UISettingsPanel::ApplyServiceAddress() {
+  TextField* f = addressField.Get();
+  if (!f) return;
+  f->Blur();
+  std::string url = f->GetText();
+  url.erase(0, url.find_first_not_of(' '));
+  url.erase(url.find_last_not_of(' ') + 1);
+  while (!url.empty() && url.back() == '/') url.pop_back();  // "http://host:port/" is meant as the address
+  if (!url.empty() && !BackendClient::IsUsableUrl(url)) {
+    addressError = "\"" + url + "\" is not an address the game can use: enter http://host:port";
+    Log::Warning("Settings: tournament service address refused: " + url);
+    RefreshServiceStatus();
+    return;
+  }
+  addressError.clear();
+  PreferenceStore::Current().SetString(TournamentManager::kBackendUrlKey, url);
+  if (TournamentManager* tm = TournamentManager::Ins()) tm->SetBackendUrl(url);
+  Refresh();
 }
 
 void UISettingsPanel::ToggleDamageNumbers() {

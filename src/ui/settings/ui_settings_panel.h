@@ -1,12 +1,14 @@
 // The settings screen: damage numbers, 30 fps mode, the notifications switch, music and
-// effects, the opt-out of data sharing (only while not opted out), links and quitting.
-// Refreshed every time it is shown.
+// effects, the tournament service's address (with how the game stands with it), the opt-out
+// of data sharing (only while not opted out), links and quitting. Refreshed every time it is
+// shown; the service's status follows while it is open.
 //
 // Node paths under "[Panel] Settings": Content/{DamageNumbersToggle, FrameRateToggle,
-// NotificationsToggle, MusicToggle, SfxToggle, OptOutButton, PrivacyButton, ForumButton,
-// QuitButton}, Header/BackButton.
+// NotificationsToggle, MusicToggle, SfxToggle, Service/{Title, AddressField, ApplyButton,
+// Status}, OptOutButton, PrivacyButton, ForumButton, QuitButton}, Header/BackButton.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/node.h"
 #include "engine/singleton.h"
@@ -16,6 +18,8 @@ namespace ev {
 
 class Toggle;
 class Button;
+class Text;
+class TextField;
 
 class UISettingsPanel : public Singleton<UISettingsPanel>, public IPanelView {
  public:
@@ -38,18 +42,32 @@ class UISettingsPanel : public Singleton<UISettingsPanel>, public IPanelView {
   void OpenPrivacyPolicy();
   void OpenForum();
   void Quit();
+  // Takes the address in the field: empty turns tournaments off, a usable http(s) address
+  // is stored and used at once, anything else is refused with a note and changes nothing.
+  void ApplyServiceAddress();
   void Refresh();
+  void RefreshServiceStatus();
+  const std::string& ServiceStatusText() const { return serviceStatus; }
 
   // The stored options in effect from the start (damage numbers, frame rate).
   static void ApplyStoredSettings();
 
   void Awake() override;
   void OnDestroy() override;
-  void ShowPanel() override { Refresh(); }
+  void Update() override;
+  void ShowPanel() override {
+    addressError.clear();
+    Refresh();
+  }
 
  private:
   Ref<Toggle> damageToggle, frameToggle, pushToggle;
   Ref<Button> optOutButton;
+  Ref<TextField> addressField;
+  Ref<Text> statusText;
+  std::string addressError;  // the refusal of the last address applied, until another is
+  std::string serviceStatus;
+  double sinceStatus = 0;
 };
 
 }  // namespace ev

@@ -14,6 +14,7 @@
 #include "run/wave_manager.h"
 #include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
+#include "ui/tournament/tournament_service_note.h"
 
 namespace ev {
 
@@ -95,7 +96,7 @@ void UITournamentButton::Refresh() {
       const float left = tm->RewardScreenOffered() ? 0.0f : tm->TimeLeftTillEnd();
       text = left > 0 ? countdown("Ends In", left) : "Event\nEnded!";
     } else if (!tm->IsLoggedIn) {
-      text = "Offline";  // no service: nothing to count down to
+      text = ServiceNoteFor(*tm).buttonText;  // no service: nothing to count down to
     } else {
       const float untilStart = tm->TimeLeftTillStart();
       if (untilStart > 0) text = countdown("Starts In", untilStart);

@@ -1,7 +1,7 @@
 // The tournament button on the game screen: locked until the highest wave passes the
 // manager's UnlockWave (unless the player is in a tournament), then the event picture with a
-// countdown or a ready/ended text and a mark when something waits for the player; "Offline"
-// while the service is not there. Redrawn on tournament updates, wave changes and accepted
+// countdown or a ready/ended text and a mark when something waits for the player; while not
+// logged in a word on the service ("Offline", "Connecting", "No Connection"). Redrawn on tournament updates, wave changes and accepted
 // tasks. Opens "[Panel] Tournament".
 //
 // Node paths under the HUD: TournamentButton/{Icon, Label, Mark}.

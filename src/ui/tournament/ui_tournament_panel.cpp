@@ -12,6 +12,7 @@
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/panel_manager.h"
+#include "ui/tournament/tournament_service_note.h"
 #include "ui/tournament/ui_tournament_upgrade_button.h"
 
 namespace ev {
@@ -63,6 +64,10 @@ UITournamentPanel* UITournamentPanel::Create(Scene& scene, Node* parent) {
                          ui::Fonts::Small, ui::Palette::TextDim);
   ui::At(&info->GetNode(), {0.5f, 1}, {0, -96}, {980, 150});
   self->Info = &info->GetNode();
+  Text* connection = ui::Label(c, "Connection", "", ui::Fonts::Small, ui::Palette::Bad);
+  ui::At(&connection->GetNode(), {0.5f, 1}, {0, -96}, {980, 150});
+  connection->GetNode().SetActive(false);
+  self->ConnectionText = connection;
   Text* timer = ui::Label(c, "Timer", "", ui::Fonts::Heading, ui::Palette::Text);
   timer->bold = true;
   ui::At(&timer->GetNode(), {0.5f, 1}, {0, -250}, {980, 70});
@@ -78,10 +83,10 @@ UITournamentPanel* UITournamentPanel::Create(Scene& scene, Node* parent) {
   ui::Fill(&join->GetNode());
   join->onClick.Subscribe([self] { self->PressJoinLeave(); });
   self->JoinButton = join;
-  Text* offline = ui::Label(c, "Offline", "Tournaments are offline: no tournament service answers.", ui::Fonts::Body,
-                            ui::Palette::Bad);
-  ui::At(&offline->GetNode(), {0.5f, 1}, {0, -420}, {980, 130});
+  Text* offline = ui::Label(c, "Offline", "", ui::Fonts::Body, ui::Palette::Bad);
+  ui::At(&offline->GetNode(), {0.5f, 1}, {0, -400}, {980, 170});
   self->Offline = &offline->GetNode();
+  self->OfflineText = offline;
 
   Widget* upgrades = ui::Group(c, "UpgradesArea");
   ui::At(upgrades, {0.5f, 1}, {230, -400}, {400, 170});
@@ -144,6 +149,9 @@ void UITournamentPanel::Refresh() {
   const bool inProcess = tm->EventStatus == Status::EVENT_IN_PROCESS;
   const bool playing = tm->JoinedEvent();
   joinAreaShown = tm->IsLoggedIn;
+  const TournamentServiceNote note = ServiceNoteFor(*tm);
+  serviceText = note.text;
+  connectionShown = tm->IsLoggedIn && note.problem;
   leaving = inProcess && playing;
   joinLabel = leaving ? "Leave\nEvent" : "Join\nEvent";
   joinInteractable = leaving || tm->EventStatus == Status::EVENT_READY;
@@ -163,7 +171,8 @@ void UITournamentPanel::Refresh() {
     placeText.clear();
     const float untilStart = tm->TimeLeftTillStart();
     const float untilEnd = tm->TimeLeftTillEnd();
-    if (untilStart > 0) timerText = timer("Starts In", untilStart);
+    if (!tm->IsLoggedIn) timerText.clear();  // nothing the service said counts down here
+    else if (untilStart > 0) timerText = timer("Starts In", untilStart);
     else if (untilEnd > 0) timerText = timer("Ends In", untilEnd);
     else timerText = "Event Ready!";
   }
@@ -186,7 +195,15 @@ void UITournamentPanel::Refresh() {
     b->interactable = joinInteractable;
     if (Text* l = ui::ButtonLabel(b)) l->text = joinLabel;
   }
-  if (Node* n = Info.Get()) n->SetActive(infoShown);
+  if (Node* n = Info.Get()) n->SetActive(infoShown && !connectionShown);
+  if (Text* t = OfflineText.Get()) {
+    t->text = serviceText;
+    t->color = note.color;
+  }
+  if (Text* t = ConnectionText.Get()) {
+    t->GetNode().SetActive(connectionShown);
+    t->text = serviceText;
+  }
   if (Node* n = UpgradesArea.Get()) n->SetActive(upgradesShown);
   if (Button* b = UpgradesButton.Get()) b->interactable = upgradesInteractable;
   if (Text* t = PlaceText.Get()) t->text = placeText;

@@ -1,10 +1,12 @@
 // The tournament screen "[Panel] Tournament": the event's name and rules, the countdown, the
 // place while playing, the join / leave button with its confirmations, the prize list with
 // one entry per band (the player's band marked while in process) and the way to the
-// tournament research. Without a service the join area gives way to an offline note.
+// tournament research. Until the service has logged the player in the join area gives way
+// to a note on the service (not set, connecting, cannot be reached, refused); a logged-in
+// player whose service stops answering reads that in place of the rules.
 //
-// Node paths under the panel: Content/{EventName, Info, Timer, Place, JoinArea/JoinButton,
-// Offline, UpgradesArea/UpgradesButton, Prizes/Entry<n>, Cover}, JoinConfirm/{Yes, No},
+// Node paths under the panel: Content/{EventName, Info, Connection, Timer, Place,
+// JoinArea/JoinButton, Offline, UpgradesArea/UpgradesButton, Prizes/Entry<n>, Cover}, JoinConfirm/{Yes, No},
 // LeaveConfirm/{Yes, No}, Header/BackButton.
 #pragma once
 #include <string>
@@ -28,7 +30,8 @@ class UITournamentPanel : public Component, public IPanelView {
   // What the screen shows.
   bool joinAreaShown = false, infoShown = true, upgradesShown = false, upgradesInteractable = false;
   bool coverShown = true;
-  std::string joinLabel = "Join\nEvent", placeText, timerText, eventName;
+  bool connectionShown = false;  // logged in, but the service stopped answering
+  std::string joinLabel = "Join\nEvent", placeText, timerText, eventName, serviceText;
   bool joinInteractable = false;
   bool leaving = false;  // the button leaves rather than joins
   int builtEventId = -1;
@@ -37,7 +40,7 @@ class UITournamentPanel : public Component, public IPanelView {
   Ref<Panel> MyPanel;
   Ref<Node> Content, JoinArea, Offline, Info, UpgradesArea, Prizes, Cover, JoinConfirm, LeaveConfirm;
   Ref<Button> JoinButton, UpgradesButton;
-  Ref<Text> EventNameText, TimerText, PlaceText;
+  Ref<Text> EventNameText, TimerText, PlaceText, OfflineText, ConnectionText;
 
   static UITournamentPanel* Create(Scene& scene, Node* parent);
 
