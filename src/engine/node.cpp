@@ -64,6 +64,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   }
   parent = newParent;
   if (parent) parent->children.push_back(this);
+  ++structureVersion;
   PropagateActive();
   if (worldPositionStays) {
     SetPosition(world);
@@ -99,6 +100,7 @@ void Node::SetSiblingIndex(int index) {
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  ++structureVersion;
 }
 
 void Node::SetActive(bool active) {
@@ -159,6 +161,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner = this;
   raw->kind = detail::ComponentKind::Of(*raw);
+  ++structureVersion;
   components.push_back(std::move(c));
   scene.Register(raw);
   if (scene.building > 0 || destroyed) return;

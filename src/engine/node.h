@@ -1,6 +1,7 @@
 // A scene object: a transform in a parent/child tree, an active flag inherited by
 // children, a name, and the components that give it behaviour.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,6 +51,10 @@ class Node {
   std::string Path() const;
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
+  // Changes whenever a node is created, freed, reparented or reordered among its siblings,
+  // or a component is added or destroyed, so answers derived from the tree's shape and the
+  // component sets can be cached against it.
+  static uint64_t StructureVersion() { return structureVersion; }
 
   // Activity.
   bool ActiveSelf() const { return activeSelf; }
@@ -120,6 +125,7 @@ class Node {
   void RunEnable();
   void RunDisable();
 
+  static inline uint64_t structureVersion = 0;
   Scene& scene;
   Node* parent = nullptr;
   std::vector<Node*> children;

@@ -15,6 +15,12 @@ std::vector<Scene*>& LiveScenes() {
 }
 }
 
+// Started, enabled, alive and active in the hierarchy (IsActiveAndEnabled, read in place).
+inline bool Scene::Runs(const Component* c) {
+  const Node* n = c->owner;
+  return c->started && c->enabledSelf && !c->destroyed && n && !n->destroyed && n->activeInHierarchy;
+}
+
 bool Scene::LaterFirst(const Component* a, const Component* b) { return a->sequence > b->sequence; }
 
 Scene::Scene(std::string n) : name(std::move(n)) {
@@ -58,6 +64,7 @@ Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().b
 Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
   nodes.push_back(std::make_unique<Node>(*this, nodeName));
   Node* n = nodes.back().get();
+  ++Node::structureVersion;
   if (parent) {
     n->parent = parent;
     parent->children.push_back(n);
@@ -107,6 +114,7 @@ void Scene::Destroy(Component* component) {
   routines.StopAll(component);
   pendingComponents.push_back(component);
   component->destroyed = true;
+  ++Node::structureVersion;
 }
 
 std::vector<Node*> Scene::Roots() const {
@@ -162,7 +170,7 @@ void Scene::Tick(double realDeltaTime) {
     const size_t n = updateList.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = updateList[i];
-      if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->Update();
+      if (Runs(c)) c->Update();
     }
   }
   routines.Step();
@@ -170,7 +178,7 @@ void Scene::Tick(double realDeltaTime) {
     const size_t n = lateUpdateList.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = lateUpdateList[i];
-      if (c->started && !c->destroyed && !c->owner->destroyed && c->IsActiveAndEnabled()) c->LateUpdate();
+      if (Runs(c)) c->LateUpdate();
     }
   }
   FlushDestroyed();
@@ -200,6 +208,7 @@ void Scene::FlushDestroyed() {
       if (c->awoken) c->OnDestroy();
     }
     if (!comps.empty()) {
+      ++Node::structureVersion;
       for (Component* c : comps) c->released = true;
       DropReleased();
       for (Component* c : comps) {
@@ -246,6 +255,7 @@ void Scene::FlushDestroyed() {
     // Free only this round's nodes: an OnDestroy above may have marked others, which the
     // next round disables and destroys first.
     if (!doomed.empty()) {
+      ++Node::structureVersion;
       for (Node* n : doomed) {
         n->released = true;
         for (auto& c : n->components) c->released = true;

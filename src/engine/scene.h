@@ -81,6 +81,7 @@ class Scene {
   void DropReleased();
   // The start queue's heap order: the earliest created on top.
   static bool LaterFirst(const Component* a, const Component* b);
+  static bool Runs(const Component* c);
   void BeginBuild() { ++building; }
   void EndBuild(Node* root);
 

@@ -142,6 +142,29 @@ TEST_F(AnimatorTest, UnknownStateWarnsOnceAndKeepsPlaying) {
   EXPECT_EQ(anim->CurrentState(), "idle");
 }
 
+TEST_F(AnimatorTest, TargetsFollowTheNodeAsItsPartsComeAndGo) {
+  // A node with no target of its own animates the targets below it.
+  Node* holder = scene.CreateNode("Holder");
+  auto* a = holder->AddComponent<Animator>();
+  a->animationSet = db.Get<AnimationSet>("AS_Test");
+  Frames(1);
+  auto* first = scene.CreateNode("First", holder)->AddComponent<Sprite>();
+  Frames(1);
+  EXPECT_EQ(first->spriteId, "idle_0") << "a target added after the animator started";
+  Node* second = scene.CreateNode("Second", holder);
+  auto* secondSprite = second->AddComponent<Sprite>();
+  scene.Destroy(&first->GetNode());
+  Frames(6);  // freed at the end of the first of these frames; 0.35 s in: the second frame
+  EXPECT_EQ(secondSprite->spriteId, "idle_1");
+  // A target on the node itself takes over from the ones below.
+  auto* own = holder->AddComponent<Sprite>();
+  Frames(1);
+  EXPECT_EQ(own->spriteId, "idle_1");
+  secondSprite->spriteId = "left alone";
+  Frames(1);
+  EXPECT_EQ(secondSprite->spriteId, "left alone");
+}
+
 TEST_F(AnimatorTest, AnimatorWithoutSetDoesNothing) {
   Node* bare = scene.CreateNode("Bare");
   auto* a = bare->AddComponent<Animator>();

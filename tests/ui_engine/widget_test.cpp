@@ -422,6 +422,24 @@ TEST_F(WidgetTest, RowAndGridLayoutsPlaceChildrenInOrder) {
   ExpectRect(cells[3]->CanvasRect(), 290, 1210 - 220, 150, 100);
 }
 
+TEST_F(WidgetTest, ParentRectFollowsReparentingAndWidgetsAddedOrRemovedAbove) {
+  Widget* left = Add("Left");
+  left->SetAnchors({0, 0}, {0, 0}).SetPivot({0, 0}).SetSize({400, 400});
+  Widget* right = Add("Right");
+  right->SetAnchors({1, 0}, {1, 0}).SetPivot({1, 0}).SetSize({300, 300});
+  Node* plain = CreateNode("Plain", &left->GetNode());
+  Widget* leaf = Add("Leaf", plain);
+  leaf->Stretch();
+  ExpectRect(leaf->CanvasRect(), 0, 0, 400, 400);
+  plain->SetParent(&right->GetNode(), false);
+  ExpectRect(leaf->CanvasRect(), 780, 0, 300, 300);
+  auto* middle = plain->AddComponent<Widget>();
+  middle->SetAnchors({0, 0}, {0, 0}).SetPivot({0, 0}).SetSize({100, 50});
+  ExpectRect(leaf->CanvasRect(), 780, 0, 100, 50);
+  GetScene().Destroy(middle);
+  ExpectRect(leaf->CanvasRect(), 780, 0, 300, 300);
+}
+
 // Counts the layouts the canvas asks for.
 struct CountedRow : RowLayout {
   int layouts = 0;

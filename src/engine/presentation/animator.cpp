@@ -146,15 +146,11 @@ void Animator::Apply() {
   if (!clip) return;
   float t = stateTime;
   if (oneShot) t = std::min(t, clip->Length());
-  std::vector<AnimationTarget*> targets;
-  for (auto& comp : GetNode().Components())
-    if (!comp->IsDestroyed())
-      if (auto* at = dynamic_cast<AnimationTarget*>(comp.get())) targets.push_back(at);
-  if (targets.empty()) {
-    std::vector<Component*> below;
-    for (Node* ch : GetNode().Children()) ch->GetComponentsInChildren<Component>(below, true);
-    for (Component* comp : below)
-      if (auto* at = dynamic_cast<AnimationTarget*>(comp)) targets.push_back(at);
+  if (targetsVersion != Node::StructureVersion()) {
+    targetsVersion = Node::StructureVersion();
+    targets = GetNode().GetComponents<AnimationTarget>();
+    if (targets.empty())
+      for (Node* ch : GetNode().Children()) ch->GetComponentsInChildren<AnimationTarget>(targets, true);
   }
   const std::string& frame = clip->FrameAt(t);
   AnimationPose pose = clip->PoseAt(t);

@@ -3,8 +3,10 @@
 // the transform. A looping state runs until another is played; a one-shot runs once, then
 // the state it names (or the set's default) follows and OnOneShotEnded is raised.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -74,6 +76,9 @@ class Animator : public Component {
   std::map<std::string, const AnimationClip*> overrides;
   std::map<std::string, bool> warned;
   bool eventsAtStartPending = false;
+  // The targets Apply poses, as of a Node::StructureVersion.
+  std::vector<AnimationTarget*> targets;
+  uint64_t targetsVersion = ~uint64_t{0};
 };
 
 }  // namespace ev

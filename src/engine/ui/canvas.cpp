@@ -39,11 +39,13 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
   LiveList<Canvas>::Add(this);
+  LayoutGroup::CanvasesChanged();
   Input::uiHitTest = [](Vec2 screen) { return static_cast<bool>(HitTestScreen(screen)); };
 }
 
 void Canvas::OnDisable() {
   LiveList<Canvas>::Remove(this);
+  LayoutGroup::CanvasesChanged();
   if (LiveList<Canvas>::All().empty()) Input::uiHitTest = nullptr;
 }
 

@@ -27,68 +27,111 @@ LayoutGroup::Alignments ReadAlignment(const nlohmann::json& f, const char* field
   return def;
 }
 
-void Put(LayoutGroup::State& out, float f) { out.push_back(std::bit_cast<uint32_t>(f)); }
-void Put(LayoutGroup::State& out, Vec2 v) {
-  Put(out, v.x);
-  Put(out, v.y);
+// Writes the values of VisitState into room made beforehand.
+struct StateWriter {
+  uint64_t* at;
+  void operator()(uint64_t v) { *at++ = v; }
+};
+
+inline uint64_t Bits(float a, float b) {
+  return uint64_t{std::bit_cast<uint32_t>(a)} | uint64_t{std::bit_cast<uint32_t>(b)} << 32;
 }
-void Put(LayoutGroup::State& out, const Rect& r) {
-  Put(out, r.x);
-  Put(out, r.y);
-  Put(out, r.width);
-  Put(out, r.height);
+inline uint64_t Bits(Vec2 v) { return Bits(v.x, v.y); }
+
+template <class Sink>
+void PutPlacement(Sink& out, const Widget& w) {
+  out(Bits(w.anchorMin));
+  out(Bits(w.anchorMax));
+  out(Bits(w.pivot));
+  out(Bits(w.anchoredPosition));
+  out(Bits(w.sizeDelta));
 }
-void PutPlacement(LayoutGroup::State& out, const Widget& w) {
-  Put(out, w.anchorMin);
-  Put(out, w.anchorMax);
-  Put(out, w.pivot);
-  Put(out, w.anchoredPosition);
-  Put(out, w.sizeDelta);
-}
+
+uint64_t groupsOrCanvasesChanged = 0;
+// Changes when the tree's shape or any node's components change, or a canvas or a group is
+// enabled or disabled: what the caches below were computed from.
+uint64_t LayoutMapVersion() { return Node::StructureVersion() + groupsOrCanvasesChanged; }
+
+struct Assigned {
+  const Node* canvas;  // the nearest enabled canvas
+  int depth;           // below it
+  LayoutGroup* group;
+};
 }  // namespace
 
-void LayoutGroup::OnEnable() { LiveList<LayoutGroup>::Add(this); }
+void LayoutGroup::CanvasesChanged() { ++groupsOrCanvasesChanged; }
 
-void LayoutGroup::OnDisable() { LiveList<LayoutGroup>::Remove(this); }
+void LayoutGroup::OnEnable() {
+  LiveList<LayoutGroup>::Add(this);
+  ++groupsOrCanvasesChanged;
+}
+
+void LayoutGroup::OnDisable() {
+  LiveList<LayoutGroup>::Remove(this);
+  ++groupsOrCanvasesChanged;
+}
 
 void LayoutGroup::LayoutCanvas(Node& canvasNode) {
-  // Inner groups first: a group reads its children's sizes and may set its own (fitContent).
-  // Groups in separate branches do not touch each other, so depth alone orders them.
-  static std::vector<std::pair<int, LayoutGroup*>> mine;
-  mine.clear();
-  for (LayoutGroup* g : LiveList<LayoutGroup>::All()) {
-    if (!g->IsActiveAndEnabled()) continue;
-    int depth = 0;
-    const Node* canvas = nullptr;
-    for (const Node* n = &g->GetNode(); n; n = n->Parent(), ++depth) {
-      Canvas* c = canvas ? nullptr : n->GetComponent<Canvas>();
-      if (c && c->IsActiveAndEnabled()) canvas = n;
+  // Every enabled group with its canvas, inner groups first: a group reads its children's
+  // sizes and may set its own (fitContent). Groups in separate branches do not touch each
+  // other, so depth alone orders them.
+  static std::vector<Assigned> map;
+  static uint64_t mapVersion = ~uint64_t{0};
+  if (mapVersion != LayoutMapVersion()) {
+    mapVersion = LayoutMapVersion();
+    map.clear();
+    for (LayoutGroup* g : LiveList<LayoutGroup>::All()) {
+      int depth = 0;
+      for (const Node* n = &g->GetNode(); n; n = n->Parent(), ++depth) {
+        Canvas* c = n->GetComponent<Canvas>();
+        if (c && c->IsActiveAndEnabled()) {
+          map.push_back({n, depth, g});
+          break;
+        }
+      }
     }
-    if (canvas == &canvasNode) mine.emplace_back(depth, g);
+    std::stable_sort(map.begin(), map.end(), [](const Assigned& a, const Assigned& b) { return a.depth > b.depth; });
   }
-  std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (auto& [depth, g] : mine) g->LayoutIfChanged();
+  // Layouts only move and size widgets: they never change the map.
+  for (const Assigned& a : map)
+    if (a.canvas == &canvasNode) a.group->LayoutIfChanged();
+}
+
+const std::vector<std::pair<const Node*, Widget*>>& LayoutGroup::Kids() const {
+  if (kidsVersion != Node::StructureVersion()) {
+    kidsVersion = Node::StructureVersion();
+    kids.clear();
+    for (Node* ch : GetNode().Children()) kids.emplace_back(ch, ch->GetComponent<Widget>());
+  }
+  return kids;
+}
+
+template <class Sink>
+void LayoutGroup::VisitState(Sink& out) const {
+  auto* self = GetComponent<Widget>();
+  if (!self) return;
+  out(Bits(paddingLeft, paddingRight));
+  out(Bits(paddingTop, paddingBottom));
+  out(uint64_t{std::bit_cast<uint32_t>(spacing)} | uint64_t{static_cast<uint32_t>(mainAlignment)} << 32 |
+      uint64_t{static_cast<uint32_t>(crossAlignment)} << 36 | uint64_t{stretchCross} << 40 | uint64_t{fitContent} << 41);
+  uint64_t own[kMaxOwnSettings];
+  for (int i = 0, n = OwnSettings(own); i < n; ++i) out(own[i]);
+  Rect parent = self->ParentRect();
+  out(Bits(parent.x, parent.y));
+  out(Bits(parent.width, parent.height));
+  PutPlacement(out, *self);
+  for (auto& [node, widget] : Kids()) {
+    Widget* w = node->ActiveSelf() && !node->IsDestroyed() ? widget : nullptr;
+    out(w ? 1u : 0u);
+    if (w) PutPlacement(out, *w);
+  }
 }
 
 void LayoutGroup::CaptureState(State& out) const {
-  out.clear();
-  auto* self = GetComponent<Widget>();
-  if (!self) return;
-  Put(out, paddingLeft);
-  Put(out, paddingRight);
-  Put(out, paddingTop);
-  Put(out, paddingBottom);
-  Put(out, spacing);
-  out.push_back(static_cast<uint32_t>(mainAlignment) | static_cast<uint32_t>(crossAlignment) << 4 |
-                static_cast<uint32_t>(stretchCross) << 8 | static_cast<uint32_t>(fitContent) << 9);
-  CaptureOwnSettings(out);
-  Put(out, self->ParentRect());
-  PutPlacement(out, *self);
-  for (Node* ch : GetNode().Children()) {
-    Widget* w = ch->ActiveSelf() && !ch->IsDestroyed() ? ch->GetComponent<Widget>() : nullptr;
-    out.push_back(w ? 1 : 0);
-    if (w) PutPlacement(out, *w);
-  }
+  out.resize(kFixedStateSize + kMaxOwnSettings + 6 * Kids().size());
+  StateWriter write{out.data()};
+  VisitState(write);
+  out.resize(static_cast<size_t>(write.at - out.data()));
 }
 
 void LayoutGroup::LayoutIfChanged() {
@@ -211,10 +254,11 @@ void LayoutGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   fitContent = JsonGet<bool>(f, "fitContent", fitContent);
 }
 
-void GridLayout::CaptureOwnSettings(State& out) const {
-  Put(out, cellSize);
-  Put(out, cellSpacing);
-  out.push_back(static_cast<uint32_t>(columns));
+int GridLayout::OwnSettings(uint64_t (&out)[kMaxOwnSettings]) const {
+  out[0] = Bits(cellSize);
+  out[1] = Bits(cellSpacing);
+  out[2] = static_cast<uint64_t>(static_cast<uint32_t>(columns));
+  return 3;
 }
 
 void GridLayout::Deserialize(const nlohmann::json& f, AssetDatabase& db) {

@@ -26,22 +26,29 @@ class LayoutGroup : public Component {
   bool stretchCross = false;  // children fill the cross size
   bool fitContent = false;
 
-  using State = std::vector<uint32_t>;
+  using State = std::vector<uint64_t>;
 
   virtual void Layout() = 0;
   // The enabled groups whose nearest enabled canvas sits on canvasNode, inner groups first;
   // only those whose inputs changed since their last layout run Layout.
   static void LayoutCanvas(Node& canvasNode);
+  // A canvas was enabled or disabled: which canvas lays out which group may have changed.
+  static void CanvasesChanged();
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void OnEnable() override;
   void OnDisable() override;
 
  protected:
-  // Everything Layout reads and writes: the settings, the group's and its parent's
-  // rectangles and the placement fields of its children.
+  // Everything Layout reads and writes, handed to out one value at a time: the settings,
+  // the parent's rectangle and the placement fields of the group and its children.
+  template <class Sink>
+  void VisitState(Sink& out) const;
+  static constexpr size_t kFixedStateSize = 10;  // the values before the children's
   void CaptureState(State& out) const;
-  virtual void CaptureOwnSettings(State& out) const {}
+  // Settings of a kind of group beyond the common ones; returns how many it wrote.
+  static constexpr int kMaxOwnSettings = 8;
+  virtual int OwnSettings(uint64_t (&out)[kMaxOwnSettings]) const { return 0; }
   std::vector<Widget*> LaidOutChildren() const;
   static void Place(Widget& child, float left, float top, Vec2 size);
   static float AlignOffset(Alignments a, float free);
@@ -49,7 +56,11 @@ class LayoutGroup : public Component {
 
  private:
   void LayoutIfChanged();
-  State laidOut;  // CaptureState right after the last Layout
+  // The children with their widgets (nullptr: none), as of a Node::StructureVersion.
+  const std::vector<std::pair<const Node*, Widget*>>& Kids() const;
+  State laidOut;  // VisitState right after the last Layout
+  mutable std::vector<std::pair<const Node*, Widget*>> kids;
+  mutable uint64_t kidsVersion = ~uint64_t{0};
 };
 
 class RowLayout : public LayoutGroup {
@@ -72,7 +83,7 @@ class GridLayout : public LayoutGroup {
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
 
  protected:
-  void CaptureOwnSettings(State& out) const override;
+  int OwnSettings(uint64_t (&out)[kMaxOwnSettings]) const override;
 };
 
 }  // namespace ev

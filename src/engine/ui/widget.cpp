@@ -15,12 +15,6 @@ EV_REGISTER_COMPONENT(Widget, "Widget");
 namespace {
 Rect ReferenceCanvas() { return {0, 0, ScreenLayout::kReferenceWidth, ScreenLayout::kReferenceHeight}; }
 
-Widget* ParentWidget(const Node& n) {
-  for (Node* p = n.Parent(); p; p = p->Parent())
-    if (auto* w = p->GetComponent<Widget>()) return w;
-  return nullptr;
-}
-
 // Applies the pose offset and the node scale of w to r around its pivot.
 Rect PoseRect(const Widget& w, Rect r) {
   Vec3 s = w.GetNode().localScale;
@@ -44,8 +38,17 @@ Rect Widget::ComputeRect(const Rect& p) const {
   return {ax - w * pivot.x, ay - h * pivot.y, w, h};
 }
 
+const Widget* Widget::ParentWidget() const {
+  if (parentVersion != Node::StructureVersion()) {
+    parentVersion = Node::StructureVersion();
+    parentWidget = nullptr;
+    for (Node* p = GetNode().Parent(); p && !parentWidget; p = p->Parent()) parentWidget = p->GetComponent<Widget>();
+  }
+  return parentWidget;
+}
+
 Rect Widget::ParentRect() const {
-  Widget* parent = ParentWidget(GetNode());
+  const Widget* parent = ParentWidget();
   return parent ? parent->CanvasRect() : ReferenceCanvas();
 }
 
@@ -53,7 +56,7 @@ Rect Widget::VisualCanvasRect() const {
   // Layout rects from the top down, then each level's pose and scale applied from the top:
   // a scaled parent scales its children about its own pivot.
   std::vector<const Widget*> chain;
-  for (const Widget* w = this; w; w = ParentWidget(w->GetNode())) chain.push_back(w);
+  for (const Widget* w = this; w; w = w->ParentWidget()) chain.push_back(w);
   std::vector<Rect> layout(chain.size());
   Rect parent = ReferenceCanvas();
   for (size_t i = chain.size(); i-- > 0;) {

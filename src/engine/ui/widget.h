@@ -5,6 +5,7 @@
 // the bottom-left. Widgets ignore the node's position; the node's scale scales the drawing
 // (around the pivot), not the layout.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -28,6 +29,8 @@ class Widget : public Component, public AnimationTarget {
   Rect ComputeRect(const Rect& parentRect) const;
   // The parent's rectangle: the nearest widget above, else the reference canvas.
   Rect ParentRect() const;
+  // The nearest widget above, or nullptr.
+  const Widget* ParentWidget() const;
   // Layout rectangle in canvas units (no pose, no scale).
   Rect CanvasRect() const { return ComputeRect(ParentRect()); }
   // The drawn rectangle: layout plus the pose offset and the scale of this node and the
@@ -69,6 +72,11 @@ class Widget : public Component, public AnimationTarget {
   // Fields: "anchorMin", "anchorMax", "anchor" (both), "pivot", "anchoredPosition", "sizeDelta"
   // (or "size").
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+
+ private:
+  // ParentWidget as of a Node::StructureVersion.
+  mutable const Widget* parentWidget = nullptr;
+  mutable uint64_t parentVersion = ~uint64_t{0};
 };
 
 // Corners: screen rectangles are y-down; this converts a canvas rectangle for a window size.
