@@ -491,6 +491,38 @@ TEST_F(WidgetTest, CanvasLaysOutAGroupOnlyWhenWhatItPlacesChanged) {
   }
 }
 
+TEST_F(WidgetTest, AGroupFollowsAChangeTwoWidgetsAboveIt) {
+  // Outer (stretched, inset by its margins) > Inner (stretched) > Row (a stretched row).
+  Widget* outer = Add("Outer");
+  Widget* inner = Add("Inner", &outer->GetNode());
+  inner->Stretch();
+  Widget* row = Add("Row", &inner->GetNode());
+  row->Stretch();
+  auto* layout = row->GetNode().AddComponent<CountedRow>();
+  layout->crossAlignment = LayoutGroup::Alignments::END;
+  Widget* kid = &Add("K", &row->GetNode())->SetSize({100, 50});
+  struct Change {
+    const char* what;
+    float left, bottom;  // Outer's margins
+    float kidX, kidY;    // where K ends up: the row's left edge, its bottom edge
+  };
+  const Change changes[] = {
+      {"the outer widget starts inset", 10, 20, 10, 20},
+      {"the outer widget's left margin grows", 110, 20, 110, 20},
+      {"the outer widget's bottom margin grows", 110, 220, 110, 220},
+  };
+  int expected = 0;
+  for (const Change& c : changes) {
+    outer->Stretch(c.left, c.bottom, 0, 0);
+    Step(1);
+    ++expected;
+    EXPECT_EQ(layout->layouts, expected) << c.what;
+    ExpectRect(kid->CanvasRect(), c.kidX, c.kidY, 100, 50);
+    Step(1);
+    EXPECT_EQ(layout->layouts, expected) << c.what << ": laid out once";
+  }
+}
+
 TEST_F(WidgetTest, AGroupInsideANestedCanvasIsLaidOutOncePerFrame) {
   Widget* holder = Add("Holder");
   holder->Stretch();

@@ -48,6 +48,9 @@ void PutPlacement(Sink& out, const Widget& w) {
 }
 
 uint64_t groupsOrCanvasesChanged = 0;
+// Numbers the stretches in which no widget's placement changes: a canvas's pass over its
+// groups, cut wherever a group lays out. Widget::PassCanvasRect remembers rectangles for one.
+uint64_t rectPass = 0;
 // Changes when the tree's shape or any node's components change, or a canvas or a group is
 // enabled or disabled: what the caches below were computed from.
 uint64_t LayoutMapVersion() { return Node::StructureVersion() + groupsOrCanvasesChanged; }
@@ -93,6 +96,7 @@ void LayoutGroup::LayoutCanvas(Node& canvasNode) {
     std::stable_sort(map.begin(), map.end(), [](const Assigned& a, const Assigned& b) { return a.depth > b.depth; });
   }
   // Layouts only move and size widgets: they never change the map.
+  ++rectPass;  // other components may have moved widgets since the last canvas's pass
   for (const Assigned& a : map)
     if (a.canvas == &canvasNode) a.group->LayoutIfChanged();
 }
@@ -116,7 +120,7 @@ void LayoutGroup::VisitState(Sink& out) const {
       uint64_t{static_cast<uint32_t>(crossAlignment)} << 36 | uint64_t{stretchCross} << 40 | uint64_t{fitContent} << 41);
   uint64_t own[kMaxOwnSettings];
   for (int i = 0, n = OwnSettings(own); i < n; ++i) out(own[i]);
-  Rect parent = self->ParentRect();
+  Rect parent = self->PassParentRect(rectPass);
   out(Bits(parent.x, parent.y));
   out(Bits(parent.width, parent.height));
   PutPlacement(out, *self);
@@ -139,6 +143,7 @@ void LayoutGroup::LayoutIfChanged() {
   CaptureState(now);
   if (!laidOut.empty() && now == laidOut) return;
   Layout();
+  ++rectPass;  // Layout moved and sized widgets
   CaptureState(laidOut);
 }
 

@@ -52,6 +52,19 @@ Rect Widget::ParentRect() const {
   return parent ? parent->CanvasRect() : ReferenceCanvas();
 }
 
+Rect Widget::PassCanvasRect(uint64_t pass) const {
+  if (rectPass != pass) {
+    passRect = ComputeRect(PassParentRect(pass));
+    rectPass = pass;
+  }
+  return passRect;
+}
+
+Rect Widget::PassParentRect(uint64_t pass) const {
+  const Widget* parent = ParentWidget();
+  return parent ? parent->PassCanvasRect(pass) : ReferenceCanvas();
+}
+
 Rect Widget::VisualCanvasRect() const {
   // Layout rects from the top down, then each level's pose and scale applied from the top:
   // a scaled parent scales its children about its own pivot.

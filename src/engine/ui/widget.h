@@ -33,6 +33,11 @@ class Widget : public Component, public AnimationTarget {
   const Widget* ParentWidget() const;
   // Layout rectangle in canvas units (no pose, no scale).
   Rect CanvasRect() const { return ComputeRect(ParentRect()); }
+  // CanvasRect remembered for one pass numbered `pass`, in which no placement field of this
+  // widget or the widgets above changes: each rectangle of the chain is computed once per
+  // pass instead of once per descendant that asks.
+  Rect PassCanvasRect(uint64_t pass) const;
+  Rect PassParentRect(uint64_t pass) const;
   // The drawn rectangle: layout plus the pose offset and the scale of this node and the
   // widgets above, around each pivot.
   Rect VisualCanvasRect() const;
@@ -77,6 +82,8 @@ class Widget : public Component, public AnimationTarget {
   // ParentWidget as of a Node::StructureVersion.
   mutable const Widget* parentWidget = nullptr;
   mutable uint64_t parentVersion = ~uint64_t{0};
+  mutable Rect passRect{};
+  mutable uint64_t rectPass = 0;
 };
 
 // Corners: screen rectangles are y-down; this converts a canvas rectangle for a window size.
