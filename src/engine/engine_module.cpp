@@ -8,6 +8,8 @@
 #include "engine/presentation/audio_player.h"
 #include "engine/scene.h"
 #include "engine/services/platform.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/widget_press.h"
 
 namespace ev {
@@ -41,6 +43,22 @@ void RegisterEngineHooks(RunnerHooks& hooks) {
     auto r = WidgetPress::Press(ctx.scene, path);
     if (r != WidgetPress::Results::CLICKED)
       Log::Warning("Script: press " + path + " did nothing (" + WidgetPress::ResultName(r) + ")");
+  });
+  // {"scroll_to": path}: the scroll view around the widget scrolls until the widget's top is at
+  // the top of the view (or as far as the content goes), as a player's drag would.
+  hooks.AddScriptCommand("scroll_to", [](const nlohmann::json& c, ScriptContext& ctx) {
+    if (!c["scroll_to"].is_string()) return Log::Warning("Script: scroll_to needs the path of a widget");
+    const std::string path = c["scroll_to"].get<std::string>();
+    Node* node = ctx.scene.Find(path);
+    Widget* target = node ? node->GetComponent<Widget>() : nullptr;
+    ScrollView* view = node ? node->GetComponentInParent<ScrollView>() : nullptr;
+    if (!target || !view) return Log::Warning("Script: scroll_to " + path + ": no widget inside a scroll view there");
+    const Widget* viewport = view->GetComponent<Widget>();
+    if (!viewport) return Log::Warning("Script: scroll_to " + path + ": the scroll view has no rectangle");
+    view->Apply();
+    const Rect v = viewport->CanvasRect(), t = target->CanvasRect();  // y up
+    view->SetContentOffset(view->ContentOffset() + (v.y + v.height) - (t.y + t.height));
+    view->Apply();
   });
 }
 

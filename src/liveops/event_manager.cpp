@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/preference_store.h"
+#include "production/ui_offline_gains.h"
 #include "research/skill_manager.h"
 #include "research/skill_object.h"
 #include "run/run_links.h"
@@ -83,8 +84,13 @@ void EventManager::OnDestroy() {
 
 void EventManager::OnEnable() {
   gainSub = Subscription(ResourceManager::OnGainedResource(), [this](ResourceType* t, double a) { CheckScore(t, a); });
+  // Coming back to earnings while away: a run already at first place ends now.
+  earningsSub = Subscription(UIOfflineGains::OnEarningsShown(), [this] { CheckEventStatus(); });
 }
-void EventManager::OnDisable() { gainSub.Reset(); }
+void EventManager::OnDisable() {
+  gainSub.Reset();
+  earningsSub.Reset();
+}
 
 void EventManager::Start() {
   if (const auto record = SaveManager::LoadOrDefault<EventSaveWrapper>(kSaveKey)) {

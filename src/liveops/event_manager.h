@@ -122,7 +122,7 @@ class EventManager : public Singleton<EventManager>, public ISaveable {
   int32_t finalRank = 0;
   UtcTime cooldownEndDate;
   RoutineHandle cooldownRoutine, timerRoutine;
-  Subscription gainSub;
+  Subscription gainSub, earningsSub;
 };
 
 void to_json(nlohmann::json& j, const EventManager::EventMetaData& m);

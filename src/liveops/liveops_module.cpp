@@ -16,6 +16,9 @@
 #include "liveops/ui_event_panel.h"
 #include "liveops/ui_in_app_review_prompt.h"
 #include "liveops/ui_task_manager.h"
+#include "production/processor.h"
+#include "production/time_keeper.h"
+#include "production/ui_offline_gains.h"
 #include "run/run_links.h"
 
 namespace ev {
@@ -34,6 +37,26 @@ std::optional<double> EventEndsIn() {
     return std::nullopt;
   return em->TimeRemaining();
 }
+
+// When the last queued station run ends (a queue that never runs down does not count).
+std::optional<double> RunsFinishIn() {
+  const TimeKeeper* keeper = TimeKeeper::Ins();
+  if (!keeper) return std::nullopt;
+  double latest = 0;
+  for (const auto& [group, queue] : TimeKeeper::Timers()) {
+    if (queue.empty() || !Processor::Find(group)) continue;
+    const double seconds = keeper->SecondsUntilEmpty(group);
+    if (seconds > latest) latest = seconds;
+  }
+  return latest > 0 ? std::optional<double>(latest) : std::nullopt;
+}
+
+// When earnings while away stop growing because the cap is reached.
+std::optional<double> OfflineFullIn() {
+  const UIOfflineGains* gains = UIOfflineGains::Ins();
+  const double seconds = gains ? gains->SecondsUntilCapFull() : 0;
+  return seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
+}
 }  // namespace
 
 void InstallLiveOps(GameSceneBuilder& b) {
@@ -45,7 +68,10 @@ void InstallLiveOps(GameSceneBuilder& b) {
   CreateManager<EventManager>(scene, db, "P_EventManager", "EventManager");
   CreateManager<UIEventPanel>(scene, db, "P_UIEventPanel", "UIEventPanel");
   Node* push = CreateManager<PushNotifications>(scene, db, "P_PushNotifications", "PushNotifications");
-  push->GetComponent<PushNotifications>()->AddReminderSource("event_end", EventEndsIn);
+  auto* notes = push->GetComponent<PushNotifications>();
+  notes->AddReminderSource("event_end", EventEndsIn);
+  notes->AddReminderSource("runs_finished", RunsFinishIn);
+  notes->AddReminderSource("offline_full", OfflineFullIn);
   CreateManager<UIInAppReviewPrompt>(scene, db, "P_UIInAppReviewPrompt", "UIInAppReviewPrompt");
   CreateManager<InAppReviewManager>(scene, db, "P_InAppReviewManager", "InAppReviewManager");
   CreateManager<InAppReviewTaskTrigger>(scene, db, "P_InAppReviewTaskTrigger", "InAppReviewTaskTrigger");

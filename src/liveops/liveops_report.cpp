@@ -13,6 +13,7 @@
 #include "liveops/push_notifications.h"
 #include "liveops/task_manager.h"
 #include "liveops/tutorial.h"
+#include "liveops/ui_event_panel.h"
 #include "liveops/ui_in_app_review_prompt.h"
 #include "liveops/ui_task_manager.h"
 
@@ -126,7 +127,8 @@ void InstallLiveOpsRunnerHooks(RunnerHooks& hooks) {
     const std::string id = t ? t->ID : "none";
     Log::Info("Script: claim_task " + id + (tm->AcceptCompletedTask() ? " paid" : " not complete"));
   });
-  // {"event": "join" | "claim" | "double"}: the event panel's start/end, claim and income doubler.
+  // {"event": "join" | "claim" | "double" | "upgrades"}: the event panel's start/end, claim and
+  // income doubler, and its tab to the upgrades page.
   hooks.AddScriptCommand("event", [](const json& c, ScriptContext&) {
     EventManager* em = EventManager::Ins();
     const std::string what = c["event"].is_string() ? c["event"].get<std::string>() : "";
@@ -134,7 +136,8 @@ void InstallLiveOpsRunnerHooks(RunnerHooks& hooks) {
     if (what == "join") em->JoinEvent();
     else if (what == "claim") Log::Info(std::string("Script: event claim ") + (em->ClaimReward() ? "paid" : "refused"));
     else if (what == "double") Log::Info(std::string("Script: income doubler ") + (em->DoubleIncome() ? "bought" : "refused"));
-    else Log::Warning("Script: event takes \"join\", \"claim\" or \"double\"");
+    else if (what == "upgrades") UIEventPanel::ShowUpgradesScreen();
+    else Log::Warning("Script: event takes \"join\", \"claim\", \"double\" or \"upgrades\"");
   });
   // {"tutorial": "skip" | "continue"}: the skip button, or a tap on the dimmed background.
   hooks.AddScriptCommand("tutorial", [](const json& c, ScriptContext&) {

@@ -5,6 +5,7 @@
 #include "engine/prefab.h"
 #include "engine/time.h"
 #include "liveops/event_manager.h"
+#include "run/run_links.h"
 
 namespace ev {
 
@@ -54,6 +55,9 @@ void UIEventPanel::ShowRewardPanel(int place, const EventData::RankData& data, f
 }
 
 void UIEventPanel::HideRewardPanel() { result = {}; }
+
+void UIEventPanel::ShowUpgradesScreen() { RunLinks::ShowPanel(kUpgradesPanelName); }
+void UIEventPanel::ShowEventScreen() { RunLinks::ShowPanel(EventManager::kPanelName); }
 
 UIEventPanel::PanelState UIEventPanel::BuildPanel() {
   PanelState p;

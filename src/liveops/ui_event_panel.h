@@ -14,6 +14,10 @@ namespace ev {
 
 class UIEventPanel : public Singleton<UIEventPanel> {
  public:
+  // The event's own research page (bought with event tokens); the tab of each page names the other.
+  static constexpr const char* kUpgradesPanelName = "[Panel] Research - Event";
+  static constexpr const char* kUpgradesTabLabel = "Upgrades";
+  static constexpr const char* kEventTabLabel = "Event";
   struct PrizeEntry {
     std::string placeText;  // "1st Place", with "Current Rank" below at the current place
     bool current = false;   // green and scaled to 1.05
@@ -59,6 +63,9 @@ class UIEventPanel : public Singleton<UIEventPanel> {
   static PanelState BuildPanel();
   static ButtonState BuildButton();
   const ResultState& Result() const { return result; }
+  // Opens the event screen directly on its upgrades page, or back on the event page.
+  static void ShowUpgradesScreen();
+  static void ShowEventScreen();
   void ShowRewardPanel(int place, const EventData::RankData& data, float buttonDelay);
   void HideRewardPanel();
 

@@ -111,6 +111,23 @@ double UIOfflineGains::SecondsAway() const {
   return std::max(0.0, SecondsBetween(*last, Now()));
 }
 
+double UIOfflineGains::SecondsUntilCapFull() const {
+  const int64_t cap = CapSeconds();
+  if (cap <= 0) return 0;
+  const bool unclaimed = PreferenceStore::Current().GetInt(kAcceptedKey, 1) != 1;
+  const UtcTime now = Now();
+  std::optional<UtcTime> from = unclaimed ? StoredMoment(kLastTimePlayedKey) : std::nullopt;
+  if (!from) from = now;
+  // A stretch already paid for (the clock was set back) is not counted again.
+  if (std::optional<UtcTime> counted = StoredMoment(kCountedUntilKey)) from = std::max(*from, *counted);
+  return std::max(0.0, static_cast<double>(cap) - SecondsBetween(*from, now));
+}
+
+Event<>& UIOfflineGains::OnEarningsShown() {
+  static Event<> e;
+  return e;
+}
+
 void UIOfflineGains::CheckTimer(bool forceTime) {
   checkedOnce = true;
   if (!ResourceManager::Ins()) return;
@@ -130,6 +147,7 @@ void UIOfflineGains::CheckTimer(bool forceTime) {
   TimerText = Helper::FormatTime(static_cast<float>(std::floor(counted)));  // whole seconds away
   CapReached = static_cast<int64_t>(std::floor(elapsed)) >= cap;
   Show(static_cast<int>(std::min(elapsed / 60.0, 1e9)), 1, forceTime);
+  OnEarningsShown().Raise();
 }
 
 void UIOfflineGains::Show(int minutes, float multiplier, bool forceTime) {

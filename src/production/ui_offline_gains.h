@@ -60,6 +60,8 @@ class UIOfflineGains : public Singleton<UIOfflineGains> {
   bool DoubleOffered = false;  // the double button is shown (and pressable)
   bool ClaimOffered = false;   // the claim button is shown
   Event<> OnChanged;
+  // Raised after the earnings panel was shown by a check (parts above production listen).
+  static Event<>& OnEarningsShown();
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
@@ -83,6 +85,9 @@ class UIOfflineGains : public Singleton<UIOfflineGains> {
   int64_t CapSeconds() const;
   // Seconds since the last counted moment (0 before one is stored or when the clock is behind it).
   double SecondsAway() const;
+  // Seconds from now until the counted absence reaches the cap if the game left now (an
+  // unclaimed panel keeps counting from its old moment); 0 when it is full already or no cap.
+  double SecondsUntilCapFull() const;
   // Whether the start-up check has run (the save-pass refresh of "lastTimePlayed" waits for it).
   bool CheckedSinceStart() const { return checkedOnce; }
 

@@ -11,6 +11,7 @@
 
 #include "app/headless_runner.h"
 #include "engine/app_options.h"
+#include "engine/wall_clock.h"
 
 namespace ev {
 namespace {
@@ -60,6 +61,19 @@ class ProductionSessionTest : public ::testing::Test {
     json s = json::array({{{"at", 0}, {"advance_clock", seconds}}});
     if (claim) s.push_back({{"at", 0.5}, {"claim_offline", true}});
     return s;
+  }
+
+  // The notification sent last with this title (null when none).
+  static json LastSent(const json& r, const std::string& title) {
+    json found;
+    for (const json& e : r["notifications"]["sent"])
+      if (e["title"] == title) found = e;
+    return found;
+  }
+  static double SecondsFromStart(const json& sent) {
+    const std::optional<UtcTime> t = ParseUtc(sent["fire_time"].get<std::string>());
+    EXPECT_TRUE(t.has_value()) << sent.dump();
+    return t ? SecondsBetween(SimulatedWallClock::DefaultStart(), *t) : 0;
   }
 
   fs::path root;
@@ -120,6 +134,42 @@ TEST_F(ProductionSessionTest, ClockFaultsNeverPayNegativeUnboundedOrTwice) {
   EXPECT_FALSE(forward["offline"].value("open", true));
   EXPECT_EQ(Held(forward, "RT_Ore_Copper"), copper);
   EXPECT_EQ(Held(forward, "RT_Ingot_Bronze"), 3);
+}
+
+// Going to the background schedules a reminder for the moment the last queued run ends and
+// one for the moment earnings away reach their cap; coming back cancels both. An unclaimed
+// earnings panel keeps counting from its old moment, so its reminder comes that much sooner.
+TEST_F(ProductionSessionTest, TheBackgroundRemindsOfFinishedRunsAndOfFullEarningsAway) {
+  const char* runsDone = "The furnaces are done";
+  const char* earningsFull = "Your miners are waiting";
+  const json first = Session(json::array({{{"at", 0}, {"tutorial", "skip"}},
+                                          {{"at", 0.1}, {"grant", {{"RT_Ore_Copper", 18}, {"RT_Ore_Tin", 12}}}},
+                                          {{"at", 0.2}, {"queue", "REF_BronzeCrucible"}, {"count", 3}},
+                                          {{"at", 0.3}, {"background", true}},
+                                          {{"at", 0.6}, {"background", false}}}));
+  const json queue = Bronze(first)["queue"];
+  ASSERT_EQ(queue.size(), 3u);
+  // The session ends one second in: the runs end the head's time left and two runs later.
+  const double runsEnd = 1.0 + queue[0]["time_left"].get<double>() + queue[1]["duration"].get<double>() +
+                         queue[2]["duration"].get<double>();
+  const json runs = LastSent(first, runsDone), full = LastSent(first, earningsFull);
+  ASSERT_FALSE(runs.is_null()) << first["notifications"].dump();
+  ASSERT_FALSE(full.is_null()) << first["notifications"].dump();
+  EXPECT_NEAR(SecondsFromStart(runs), runsEnd, 0.1);
+  EXPECT_NEAR(SecondsFromStart(full), 0.3 + 4 * 3600, 0.05) << "four hours after leaving at 0.3 s";
+  EXPECT_TRUE(runs["cancelled"].get<bool>());
+  EXPECT_TRUE(full["cancelled"].get<bool>());
+  EXPECT_TRUE(first["notifications"]["scheduled_ids"].empty());
+
+  // Two hours away: the runs are done and the panel waits unclaimed when the game leaves again.
+  const json second = Session(json::array({{{"at", 0}, {"advance_clock", 7200}}, {{"at", 0.5}, {"background", true}}}));
+  ASSERT_TRUE(second["offline"].value("open", false));
+  EXPECT_EQ(second["notifications"]["scheduled_ids"], json::array({"offline_full"}));
+  const std::optional<UtcTime> left = ParseUtc(second["prefs"]["lastTimePlayed"].get<std::string>());
+  ASSERT_TRUE(left.has_value());
+  const std::optional<UtcTime> fires = ParseUtc(LastSent(second, earningsFull)["fire_time"].get<std::string>());
+  ASSERT_TRUE(fires.has_value());
+  EXPECT_NEAR(SecondsBetween(*left, *fires), 4 * 3600, 0.01) << "from the moment the first session left";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "economy/resource_manager.h"
 #include "engine/input.h"
 #include "engine/preference_store.h"
+#include "engine/ui/ui_tree.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/widget_press.h"
 #include "run/area_info.h"
 #include "run/area_manager.h"
@@ -18,7 +20,9 @@
 #include "run/wave_manager.h"
 #include "ui/currency/ui_currency_header.h"
 #include "engine/ui/text.h"
+#include "ui/chests/ui_loot_chest_opening.h"
 #include "ui/hud/game_hud.h"
+#include "ui/hud/ui_win_screen_view.h"
 #include "ui/hud/ui_wave_display.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/panel_manager.h"
@@ -51,6 +55,12 @@ class GameHudTest : public ::testing::Test {
       Input::BeginFrame();
       app->Frame(1.0 / 60);
     }
+  }
+  // Plays (pressing nothing) until the first wave result shows, for at most five game minutes.
+  bool PlayUntilAResult() {
+    UIWinScreen* screen = UIWinScreen::Ins();
+    for (int f = 0; screen && !screen->GetNode().ActiveInHierarchy() && f < 60 * 300; ++f) Frames(1);
+    return screen && screen->GetNode().ActiveInHierarchy();
   }
   Scene& S() { return app->GetScene(); }
   static constexpr const char* kHud = "Canvas/[Panel] Game HUD/";
@@ -120,13 +130,8 @@ TEST_F(GameHudTest, IdleModePlaysThroughWaveResultsByItself) {
   if (!gm->IdleModeEnabled()) gm->ToggleIdleMode();
   UIWinScreen* screen = UIWinScreen::Ins();
   ASSERT_NE(screen, nullptr);
-  // Play until the first result; nothing is pressed from here on.
-  int f = 0;
-  while (!screen->GetNode().ActiveInHierarchy() && f < 60 * 300) {
-    Frames(1);
-    ++f;
-  }
-  ASSERT_TRUE(screen->GetNode().ActiveInHierarchy()) << "no wave result within five minutes";
+  // Nothing is pressed from here on.
+  ASSERT_TRUE(PlayUntilAResult()) << "no wave result within five minutes";
   EXPECT_FALSE(gm->IsRunning());
   // A win is collected and continued at once, a loss after its five-second countdown.
   int waited = 0;
@@ -139,6 +144,63 @@ TEST_F(GameHudTest, IdleModePlaysThroughWaveResultsByItself) {
   EXPECT_TRUE(gm->IsRunning());
   if (screen->won) EXPECT_LT(waited, 30);
   else EXPECT_GE(waited, 60 * 5 - 2);
+}
+
+
+bool Under(const Node* n, const Node* root) {
+  for (; n; n = n->Parent())
+    if (n == root) return true;
+  return false;
+}
+
+// The wave result belongs to the game screen: a screen opened while it waits (the chest
+// screen here) covers it and takes the taps meant for it; back on the game screen the result
+// is there again, on top of everything the game screen shows.
+TEST_F(GameHudTest, AScreenOpenedOverAWaitingResultCoversItUntilThePlayerIsBack) {
+  GameManager* gm = GameManager::Ins();
+  if (gm->IdleModeEnabled()) gm->ToggleIdleMode();
+  UIWinScreen* result = UIWinScreen::Ins();
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(PlayUntilAResult()) << "no wave result within five minutes";
+  Frames(2);
+  auto* view = S().FindObjectOfType<UIWinScreenView>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Shown());
+  const Node* claim = &view->ClaimButton()->GetNode();
+  const Rect r = view->ClaimButton()->GetComponent<Widget>()->ScreenRect();
+  const Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+  ASSERT_TRUE(Under(HitTestScreen(at).node, claim)) << "the claim button takes the tap on the game screen";
+
+  PanelManager* pm = PanelManager::Ins();
+  Panel* chests = pm->FindPanel(UILootChestOpening::kPanelName);
+  ASSERT_NE(chests, nullptr);
+  pm->ShowPanel(chests);
+  Frames(30);
+  const UIHit covered = HitTestScreen(at);
+  ASSERT_TRUE(covered);
+  EXPECT_TRUE(Under(covered.node, &chests->GetNode())) << covered.node->name;
+  int resultDrawn = 0;
+  for (const UIDrawItem& item : BuildUIDrawList())
+    if (Under(item.node, &view->GetNode()) && item.color.a > 0.01f) ++resultDrawn;
+  EXPECT_EQ(resultDrawn, 0) << "nothing of the result shows through the chest screen";
+
+  pm->ShowPanel(GameHud::kPanelName);
+  Frames(30);
+  EXPECT_TRUE(result->GetNode().ActiveInHierarchy()) << "the result still waits for its claim";
+  EXPECT_TRUE(Under(HitTestScreen(at).node, claim));
+  // Drawn after every other part of the game screen (the boss overlay plays over it).
+  const std::vector<UIDrawItem> drawn = BuildUIDrawList();
+  const Node* hud = &GameHud::Ins()->GetNode();
+  const Node* boss = S().Find(std::string(kHud) + "BossOverlay");
+  ASSERT_NE(boss, nullptr);
+  size_t lastResult = 0, lastOther = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const Node* n = drawn[i].node;
+    if (Under(n, &view->GetNode())) lastResult = i;
+    else if (Under(n, hud) && !Under(n, boss)) lastOther = i;
+  }
+  ASSERT_GT(lastResult, 0u);
+  EXPECT_GT(lastResult, lastOther) << "the result draws over the rest of the game screen";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "liveops/event_manager.h"
 #include "liveops/ui_event_panel.h"
 #include "liveops_fixture.h"
+#include "production/ui_offline_gains.h"
 
 namespace ev::test {
 namespace {
@@ -200,6 +201,38 @@ TEST_F(EventTest, IncomeDoublerCostsGemsOnceAndDoublesThePoints) {
   EXPECT_EQ(Amount("RT_Gems"), 20);
   Gain(10);
   EXPECT_EQ(em.GetCurrentScore(), 20);
+}
+
+// Earnings while away are shown on the way back; a run already standing at first place ends
+// then, one below it runs on.
+TEST_F(EventTest, EarningsShownOnReturnEndARunOnlyAtFirstPlace) {
+  AddAssets(R"([{"kind": "Prefab", "name": "P_Offline", "components": [{"type": "UIOfflineGains",
+    "DefaultResources": [{"Type": "RT_Gold", "Amount": 0}, {"Type": "RT_Gold", "Amount": 0},
+                         {"Type": "RT_Gold", "Amount": 0}, {"Type": "RT_Gold", "Amount": 0}]}]}])");
+  EventManager& em = Start();
+  UIOfflineGains& gains = Make<UIOfflineGains>("P_Offline");
+  AdvanceClock(61);
+  em.JoinEvent();
+  Gain(999);
+  auto awayFor = [&](double seconds) {
+    GetScene().SendApplicationPause(true);
+    Clock().Advance(seconds);
+    GetScene().SendApplicationPause(false);
+    Step(20);  // the earnings check runs 0.1 s after the return
+  };
+  awayFor(120);
+  ASSERT_TRUE(gains.IsOpen);
+  ASSERT_EQ(em.GetActiveEventMeta()->GetStatus(), Status::ACTIVE);
+  EXPECT_NEAR(em.TimeRemaining(), 1000 - 120, 2);
+
+  Gain(1);  // first place
+  ASSERT_EQ(em.GetCurrentPlace(), 0);
+  awayFor(120);
+  ASSERT_EQ(em.GetActiveEventMeta()->GetStatus(), Status::ACTIVE);
+  EXPECT_LE(em.TimeRemaining(), 0) << "the end moved to the return";
+  Step(70);
+  ASSERT_EQ(em.GetActiveEventMeta()->GetStatus(), Status::COMPLETED);
+  EXPECT_EQ(em.FinalRank(), 0);
 }
 
 TEST_F(EventTest, RestartInTheMiddleResumesAndAfterTheEndShowsTheResultAtOnce) {

@@ -212,15 +212,22 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   animations->DefaultSet = FighterAnimations;
   animations->SetsByID = FighterAnimationsByID;
 
-  // The boss overlay plays over the result screen, which sits over every panel.
-  Canvas* results = Canvas::Create(scene, "ResultCanvas", 45);
-  Widget* screen = Widget::Create(scene, &results->GetNode(), "ResultScreen");
+  // The result screen, with the boss overlay over it, is part of the game screen: a screen
+  // opened over the game (chests, research) covers it, and it hides with the game screen.
+  Widget* screen = Widget::Create(scene, &GetNode(), "ResultScreen");
   screen->Stretch();
   screen->GetNode().AddComponent<UIWinScreenView>()->Build();
-  Canvas* fx = Canvas::Create(scene, "BossOverlayCanvas", 46);
-  Widget* overlay = Widget::Create(scene, &fx->GetNode(), "BossOverlay");
+  Widget* overlay = Widget::Create(scene, &GetNode(), "BossOverlay");
   overlay->Stretch();
   overlay->GetNode().AddComponent<UIBossOverlayView>()->Build(OverlayAnimations);
+  resultLayers = {&screen->GetNode(), &overlay->GetNode()};
+}
+
+void GameHud::Start() {
+  // Parts built after the game screen add to it (the task bar, boost buttons): the result
+  // layers go last so they draw over all of that.
+  for (Ref<Node>& layer : resultLayers)
+    if (Node* n = layer.Get()) n->SetSiblingIndex(static_cast<int>(GetNode().Children().size()));
 }
 
 void GameHud::LateUpdate() {

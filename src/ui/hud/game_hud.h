@@ -1,19 +1,20 @@
 // The game screen "[Panel] Game HUD": the currency header, the wave label and progress bar,
-// the hero bar, the bomb buttons, the idle-mode button and the gain scroller; next to it
-// the canvases for the entity overlays (below every panel), the boss overlay and the result
-// screen (above them). Built in code from the authored settings of P_GameHud.
+// the hero bar, the bomb buttons, the idle-mode button, the gain scroller, and the wave
+// result screen with the boss overlay drawn over it; next to it the canvas for the entity
+// overlays (below every panel). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
 // currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
 // HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations
 // (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
-#include "engine/singleton.h"
-#include "engine/node.h"
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/node.h"
 #include "engine/presentation/animation_clip.h"
+#include "engine/singleton.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "ui/panel.h"
@@ -51,7 +52,10 @@ class GameHud : public Singleton<GameHud> {
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
   void OnDestroy() override;
+  void Start() override;
   void LateUpdate() override;
+  // The result screen and the boss overlay (drawn last on the game screen).
+  Node* ResultScreen() const { return resultLayers[0].Get(); }
 
  private:
   void Build(Scene& scene);
@@ -62,6 +66,7 @@ class GameHud : public Singleton<GameHud> {
   void BuildWorldCanvases(Scene& scene);
   Ref<Button> idleButton;
   Ref<Text> idleLabel;
+  std::array<Ref<Node>, 2> resultLayers;
 };
 
 }  // namespace ev

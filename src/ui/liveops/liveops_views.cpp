@@ -1,6 +1,7 @@
 #include "ui/liveops/liveops_views.h"
 
 #include "engine/asset_database.h"
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/time.h"
 #include "engine/scene.h"
@@ -101,12 +102,24 @@ void BuildEventButton(Scene& scene) {
   v->label = label;
 }
 
+// The event's research page gets the tab back to the event page (it is alone in its tab group).
+void BuildEventUpgradesTab(PanelManager& pm) {
+  Panel* page = pm.GetPanel(UIEventPanel::kUpgradesPanelName);
+  if (!page) return Log::Info("No event research page in the content; the event screen has no upgrades");
+  Node* tabs = page->GetNode().Find("Tabs");
+  if (!tabs) return Log::Warning("The event research page has no tab row; it has no way back to the event page");
+  Button* back = ui::MakeButton(tabs, "EventTab", UIEventPanel::kEventTabLabel, ui::Palette::SurfaceHigh);
+  back->GetComponent<Widget>()->SetSize({320, 90});
+  back->onClick.Subscribe([] { UIEventPanel::ShowEventScreen(); });
+}
+
 }  // namespace
 
 void BuildLiveOpsScreens(Scene& scene, AssetDatabase&) {
   PanelManager* pm = PanelManager::Ins();
   if (!pm) return;
   UIEventPanelView::Create(scene, &pm->GetNode());
+  BuildEventUpgradesTab(*pm);
   if (GameHud* hud = GameHud::Ins()) UITaskBarView::Create(scene, &hud->GetNode());
 }
 

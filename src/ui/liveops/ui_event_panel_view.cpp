@@ -12,7 +12,7 @@
 namespace ev {
 
 namespace {
-constexpr float kRowHeight = 120, kRowsTop = 330;
+constexpr float kRowHeight = 120, kRowsTop = 330, kTabStrip = 110;
 
 void Show(Node& n, bool on) {
   if (n.ActiveSelf() != on) n.SetActive(on);
@@ -21,8 +21,14 @@ void Show(Node& n, bool on) {
 
 UIEventPanelView* UIEventPanelView::Create(Scene& scene, Node* parent) {
   const ScreenFrame screen = ScreenFrame::Make(scene, parent, EventManager::kPanelName, "Mining Event");
+  // The tab to the event's upgrades page, where the research screens keep their tabs.
+  Widget* tabs = ui::Group(screen.root, "Tabs");
+  ui::TopStrip(tabs, ScreenFrame::kHeaderHeight + 10, kTabStrip - 20, 30);
+  Button* upgrades = ui::MakeButton(&tabs->GetNode(), "UpgradesTab", UIEventPanel::kUpgradesTabLabel, ui::Palette::SurfaceHigh);
+  ui::At(&upgrades->GetNode(), {0.5f, 0.5f}, {0, 0}, {320, 90});
+  upgrades->onClick.Subscribe([] { UIEventPanel::ShowUpgradesScreen(); });
   Node* c = &ui::Group(screen.root, "Content")->GetNode();
-  ui::Fill(c, 30, 30, 30, ScreenFrame::kHeaderHeight + 20);
+  ui::Fill(c, 30, 30, 30, ScreenFrame::kHeaderHeight + kTabStrip + 10);
   auto* v = screen.root->AddComponent<UIEventPanelView>();
   Text* title = ui::Label(c, "Title", "", ui::Fonts::Heading, ui::Palette::PrestigeTint);
   title->bold = true;

@@ -246,7 +246,8 @@ void UIResearchButton::Refresh() {
   if (UICurrencyGroup* g = costs.Get()) g->GetNode().SetActive(true);
   if (Text* t = textButton.Get()) t->text = "Upgrade";
 
-  const bool buyable = state == PurchaseState::BUYABLE;
+  // A node shown locked or hidden is not bought by tapping its card (its buy bar is hidden then).
+  const bool buyable = state == PurchaseState::BUYABLE && (mySkill->Level > 0 || lastVisibility == 2);
   const bool missingRequirement = state == PurchaseState::MISSING_LEVEL || state == PurchaseState::MISSING_PRESTIGE;
   if (button) button->interactable = buyable;
   if (Text* t = textButton.Get()) t->color = buyable ? textCanPurchase : textCannotPurchase;
@@ -273,6 +274,7 @@ void UIResearchButton::SetVisibility(int status, const std::string& text) {
   ShowAll(objectsUnlocked, status == 2);
   if (Text* t = textUnlock.Get()) t->text = text;
   if (mySkill) mySkill->IsAvailable = status == 2;
+  Refresh();  // the buy button follows
 }
 
 void UIResearchButton::Purchase() {
