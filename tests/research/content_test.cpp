@@ -146,6 +146,46 @@ TEST_F(ContentTest, EveryChestKindRollsResourcesOrGrantsNeverNothing) {
   EXPECT_TRUE(grants);  // buffs and time skips come out of the bigger chests
 }
 
+// Kills in a later zone pay that zone's coin: it must buy Strength research, or it only piles
+// up. A Strength prestige empties the first zone's gold but not the other coins, so what is
+// held buys the same research straight back.
+TEST_F(ContentTest, EveryZoneCurrencyBuysStrengthResearchAgainAfterAPrestige) {
+  MakeBoth();
+  Step();
+  SkillType* s = Track("SKT_Strength");
+  std::vector<ResourceType*> coins;
+  for (auto& c : Assets().Get<ResourceManagerSettings>("ResourceManager")->MultiplierCombos)
+    if (c.Resource->name.rfind("RT_SoftCurrency", 0) == 0 && c.Resource != R("RT_SoftCurrency"))
+      coins.push_back(c.Resource);
+  ASSERT_GE(coins.size(), 2u);
+  for (ResourceType* coin : coins) {
+    std::vector<SkillObject*> priced;
+    for (SkillObject* n : research->SkillsOfType(s))
+      for (const ResourceData& c : n->ResourceCost)
+        if (c.Type == coin) priced.push_back(n);
+    ASSERT_FALSE(priced.empty()) << coin->name << " buys no Strength research";
+    ledger->AddResource(coin, 1e6, true, false, false);
+    SkillObject* node = priced.front();
+    ResearchRules::RefreshVisibility(s);
+    ASSERT_TRUE(node->IsAvailable) << node->ID;
+    ASSERT_TRUE(ResearchRules::Purchase(*node)) << node->ID;
+  }
+  ledger->AddResource(R("RT_EXP_Strength"), 11000, true, false, false);
+  std::vector<double> held;
+  for (ResourceType* coin : coins) held.push_back(ledger->GetAmount(coin));
+  ASSERT_TRUE(Prestige::ConfirmPrestige(*s, Prestige::FindRewards(s)));
+  EXPECT_EQ(Amount("RT_SoftCurrency"), 0);
+  ResearchRules::RefreshVisibility(s);
+  for (size_t i = 0; i < coins.size(); ++i) {
+    EXPECT_EQ(ledger->GetAmount(coins[i]), held[i]) << coins[i]->name;
+    for (SkillObject* n : research->SkillsOfType(s))
+      if (!n->ResourceCost.empty() && n->ResourceCost[0].Type == coins[i]) {
+        EXPECT_EQ(n->Level, 0) << n->ID;
+        EXPECT_TRUE(n->IsAvailable && ResearchRules::Purchase(*n)) << n->ID;
+      }
+  }
+}
+
 // What the headless script does, at manager level: buy through the buttons' rules, prestige
 // Strength, and find the same research after a restart.
 TEST_F(ContentTest, AFirstPrestigeSurvivesARestart) {
