@@ -73,6 +73,9 @@ void WaveManager::Awake() {
   });
 }
 
+// A save made while the round stood apart from the wave reads right from the first frame.
+void WaveManager::Start() { FollowWave(); }
+
 void WaveManager::OnDestroy() {
   if (Ins() == this) {
     SetIns(nullptr);
@@ -124,8 +127,7 @@ void WaveManager::SetWaveHighestCompletedPerPrestige(int wave) {
   if (wave > GetWaveHighestCompletedPerPrestige()) Write(RT_WaveHighestCompletedPerPrestigeWon, wave);
 }
 
-void WaveManager::IncreaseWave(bool resetRound) {
-  if (resetRound) Write(RT_WaveRound, 0);
+void WaveManager::IncreaseWave(bool /*resetRound*/) {
   if (ResourceManager* rm = ResourceManager::Ins(); rm && RT_WaveCurrent) rm->AddResource(RT_WaveCurrent, 1, true);
   StatisticManager::AddStatistic(Stats::REACHED_WAVE, "all", 1);
   const int c = GetWaveCurrent();
@@ -134,24 +136,35 @@ void WaveManager::IncreaseWave(bool resetRound) {
     StatisticManager::SetStatistic(Stats::REACHED_WAVE, "highest", c);
   }
   if (GetWaveHighestPerPrestige() < c) Write(RT_WaveHighestPerPrestige, c);
+  FollowWave();
   OnWaveChanged().Raise();
   CombatContext::RaiseWaveChanged(c);
 }
 
-void WaveManager::SetWave(int wave, int round) {
+void WaveManager::SetWave(int wave, int /*round*/) {
   Write(RT_WaveCurrent, wave);
   if (GetWaveHighest() < wave) Write(RT_WaveHighest, wave);
   if (GetWaveHighestPerPrestige() < wave) Write(RT_WaveHighestPerPrestige, wave);
-  if (round != -1) {
-    Write(RT_WaveRound, round);
-    OnRoundChanged().Raise();
-  }
+  FollowWave();
   OnWaveChanged().Raise();
   CombatContext::RaiseWaveChanged(wave);
 }
 
-void WaveManager::ResetWave() {
-  Write(RT_WaveRound, 0);
+void WaveManager::ResetWave() { FollowWave(); }
+
+int WaveManager::RoundOfWave(int wave) const {
+  const int per = RoundsPerWave > 0 ? RoundsPerWave : 1;
+  return wave > 0 ? (wave - 1) % per : 0;
+}
+
+// A round written apart from the wave (0 after every loss and zone change, as first designed)
+// made the label's countdown restart at random and never reach a super-boss wave: the round
+// is the wave's place in its run instead, whoever moves the wave.
+void WaveManager::FollowWave() {
+  const int round = RoundOfWave(GetWaveCurrent());
+  const ResourceManager* rm = ResourceManager::Ins();
+  if (rm && RT_WaveRound && rm->HasResource(RT_WaveRound) && GetWaveRound() == round) return;
+  Write(RT_WaveRound, round);
   OnRoundChanged().Raise();
 }
 

@@ -33,6 +33,7 @@ class WaveManager : public Singleton<WaveManager> {
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   int GetWaveCurrent() const;
@@ -47,11 +48,14 @@ class WaveManager : public Singleton<WaveManager> {
   void SetWaveHighestCompleted(int wave);
   void SetWaveHighestCompletedPerPrestige(int wave);
 
+  // The round always follows the wave: (wave - 1) mod RoundsPerWave, so the label counts the
+  // waves left to the next super-boss wave (RoundsPerWave matches the spawner's interval).
+  // The round arguments are kept for the callers and no longer choose the value.
   void IncreaseWave(bool resetRound);
-  // round -1 leaves the round as it is.
   void SetWave(int wave, int round);
-  // Round back to 0 (a zone was loaded).
+  // A zone was loaded: the round is set from the wave again (and announced).
   void ResetWave();
+  int RoundOfWave(int wave) const;
 
   int CurrentGoldRate() const;
   int CurrentGoldRatePerPrestige() const;
@@ -63,6 +67,7 @@ class WaveManager : public Singleton<WaveManager> {
   int Read(const ResourceType* type) const;
   void Write(ResourceType* type, int value);
   void ResolveDefaults();
+  void FollowWave();
 };
 
 }  // namespace ev

@@ -168,7 +168,7 @@ TEST_F(GameFlow, LosingDropsBackByTheThreshold) {
   EXPECT_EQ(results(), 1);
   EXPECT_FALSE(Flow().LastResult().won);
   EXPECT_EQ(Waves().GetWaveCurrent(), 19);
-  EXPECT_EQ(Waves().GetWaveRound(), 0);
+  EXPECT_EQ(Waves().GetWaveRound(), 3);  // the fourth of waves 16-20
 }
 
 TEST_F(GameFlow, LosingDuringTheTutorialKeepsTheWave) {

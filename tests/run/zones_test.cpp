@@ -33,14 +33,14 @@ TEST_F(Zones_, IndexOutsideTheListIsRefused) {
   EXPECT_EQ(changes, 0);
 }
 
-TEST_F(Zones_, LoadingCountsZonesAndResetsTheRound) {
+TEST_F(Zones_, LoadingCountsZonesAndKeepsTheWaveAndItsRound) {
   AreaManager& am = Zones();
   Waves().SetWave(7, 3);
   am.LoadArea(1);
   EXPECT_EQ(AreaManager::CurrentAreaIndex, 1);
   EXPECT_EQ(StatisticManager::GetStatistic(Stats::REACHED_ZONE, "all"), 1);
   EXPECT_EQ(StatisticManager::GetStatistic(Stats::REACHED_ZONE, "max"), 2);
-  EXPECT_EQ(Waves().GetWaveRound(), 0);
+  EXPECT_EQ(Waves().GetWaveRound(), 1);  // wave 7 is the second of waves 6-10, zone or not
   EXPECT_EQ(Waves().GetWaveCurrent(), 7);
   am.LoadArea(0);
   EXPECT_EQ(StatisticManager::GetStatistic(Stats::REACHED_ZONE, "all"), 2);
