@@ -91,9 +91,10 @@ TEST_F(HeroZoneTest, TokenBarAcrossTheTiers) {
     bool full;
   };
   // Table (10, 20, 40), unlock cost 5: the bar counts within the tier, less the unlock cost.
-  for (const Case& c : {Case{4, "4/10", "-", false}, Case{5, "0/10", "1", false}, Case{14, "9/10", "1", false},
-                        Case{15, "0/20", "2", false}, Case{34, "19/20", "2", false}, Case{35, "0/40", "3", false},
-                        Case{74, "39/40", "3", false}, Case{75, "0", "4", true}, Case{81, "6", "4", true}}) {
+  // The tier is written in roman numerals like the info box's.
+  for (const Case& c : {Case{4, "4/10", "-", false}, Case{5, "0/10", "I", false}, Case{14, "9/10", "I", false},
+                        Case{15, "0/20", "II", false}, Case{34, "19/20", "II", false}, Case{35, "0/40", "III", false},
+                        Case{74, "39/40", "III", false}, Case{75, "0", "IV", true}, Case{81, "6", "IV", true}}) {
     SCOPED_TRACE(c.tokens);
     Tokens("RT_TokTwo", c.tokens);
     const HeroTokenBarValues v = HeroScreenTexts::TokenBar(*heroes, Two(), heroes->TokensOwned("H_TWO"));
@@ -113,7 +114,7 @@ TEST_F(HeroZoneTest, RewardBarRunsToTheUnlockCostWhileLocked) {
 TEST_F(HeroZoneTest, DefaultHeroWithoutTokensShowsNoNegativeProgress) {
   const HeroTokenBarValues v = HeroScreenTexts::TokenBar(*heroes, *heroes->GetInfo("exemplar"), 0);
   EXPECT_EQ(v.text, "0/10");
-  EXPECT_EQ(v.tierLabel, "1");
+  EXPECT_EQ(v.tierLabel, "I");
 }
 
 TEST_F(HeroZoneTest, InfoBoxTextsAtUnlockAndAtTheTop) {
@@ -165,6 +166,13 @@ TEST_F(HeroZoneTest, HeroScreenEquipsUnequipsAndSendsLockedHeroesToTheirTokens) 
   PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());  // showing recalculates: unlocked, equipped
   EXPECT_TRUE(heroes->IsHeroEquipped("H_TWO"));
   EXPECT_TRUE(screen->TokenBar->ActiveSelf());
+  // The info box and the token bar write the tier the same way.
+  for (int tokens : {5, 15, 81}) {
+    ledger->SetResource(R("RT_TokTwo"), tokens);
+    PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+    screen->Select("H_TWO");
+    EXPECT_EQ(screen->TextBarTier->text, screen->TextTier->text) << tokens << " tokens";
+  }
   screen->Select("exemplar");
   EXPECT_TRUE(screen->EquipButton->interactable);
   EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Heroes/Detail/EquipButton"), WidgetPress::Results::CLICKED);

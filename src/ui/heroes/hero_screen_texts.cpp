@@ -40,7 +40,8 @@ HeroTokenBarValues HeroScreenTexts::TokenBar(const HeroManager& heroes, const He
   // Heroes given to a new player are unlocked without owning their unlock cost in tokens;
   // they show no negative progress.
   const int shown = std::max(0, n - below - (v.locked ? 0 : hero.UnlockCost));
-  v.tierLabel = v.locked ? "-" : std::to_string(t + 1);
+  // Roman, as the info box beside it writes the tier.
+  v.tierLabel = v.locked ? "-" : Helper::ToRoman(t + 1);
   if (t >= L) {
     v.full = true;
     v.max = 1;
