@@ -116,6 +116,14 @@ void PanelManager::ShowLastPanel(bool animate) {
   ShowPanel(p, true, animate, -1);
 }
 
+void PanelManager::GoBack(const Panel* from, const std::string& fallback) {
+  Panel* target = from && from == currentPanel.Get() ? lastPanel.Get() : nullptr;
+  if (!target || target == from) target = FindPanel(fallback);
+  if (!target) return;
+  ShowPanel(target);
+  lastPanel.Reset();
+}
+
 void PanelManager::Open(Panel* panel) {
   if (panel->FullyClose) panel->GetNode().SetActive(true);
   panel->OpenPanel();

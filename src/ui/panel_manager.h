@@ -53,6 +53,11 @@ class PanelManager : public Singleton<PanelManager> {
   void ShowPanelKeepOthers(const std::string& name);
   void ShowPanelBackwards(const std::string& name);
   void ShowLastPanel(bool animate);
+  // The back arrow of a full screen: the screen `from` was opened from when `from` is the
+  // current panel, else the panel named fallback. The screen left behind is not kept as a
+  // step back, so pressing back again goes on to the fallback instead of swapping two
+  // screens for ever.
+  void GoBack(const Panel* from, const std::string& fallback);
   // Closes the panel, raises OnPanelClosed, clears LastOpened; a CanClosePanel panel that was
   // current hands "current" back to the previous panel.
   void HidePanel(Panel* panel);

@@ -8,6 +8,7 @@
 #include "app/game_app.h"
 #include "combat/bombs/ui_bomb_button.h"
 #include "economy/resource_manager.h"
+#include "economy/resource_type.h"
 #include "engine/input.h"
 #include "engine/preference_store.h"
 #include "engine/ui/ui_tree.h"
@@ -16,6 +17,8 @@
 #include "run/area_info.h"
 #include "run/area_manager.h"
 #include "run/game_manager.h"
+#include "run/run_text.h"
+#include "run/spawn_manager.h"
 #include "run/ui_win_screen.h"
 #include "run/wave_manager.h"
 #include "ui/currency/ui_currency_header.h"
@@ -26,6 +29,9 @@
 #include "ui/hud/ui_wave_display.h"
 #include "ui/overlays/ui_entity_icon_manager.h"
 #include "ui/panel_manager.h"
+#include "ui/chests/ui_loot_chest_opening.h"
+#include "ui/heroes/ui_hero_panel.h"
+#include "ui/zones/ui_zone_screen.h"
 
 namespace ev {
 namespace {
@@ -99,6 +105,83 @@ TEST_F(GameHudTest, TheWaveLabelUsesTheAuthoredFormatFromTheFirstWave) {
   EXPECT_EQ(label->text, UIWaveDisplay::Compose(GameHud::Ins()->WaveFormat, w->GetWaveCurrent(), w->GetWaveRound(),
                                                 w->RoundsPerWave));
   EXPECT_NE(label->text, "Wave " + std::to_string(w->GetWaveCurrent())) << "not the built-in format";
+}
+
+// With the authored content the label's count ends on the waves the spawner gives a
+// super-boss group, and it follows the wave wherever the wave was set from.
+TEST_F(GameHudTest, TheWaveLabelCountsDownToTheNextSuperBossWave) {
+  auto* label = S().Find(std::string(kHud) + "Wave/WaveLabel")->GetComponent<Text>();
+  WaveManager* w = WaveManager::Ins();
+  SpawnManager* spawner = SpawnManager::Ins();
+  ASSERT_TRUE(label && w && spawner);
+  const int every = spawner->SuperBossInterval;
+  ASSERT_GT(every, 1);
+  for (int wave : {1, 2, every - 1, every, every + 1, 2 * every + 2, 3 * every}) {
+    w->SetWave(wave, 0);
+    Frames(1);
+    int toGo = 1;
+    while ((wave + toGo - 1) % every != 0) ++toGo;
+    EXPECT_EQ(label->text, RunText::Format(GameHud::Ins()->WaveFormat, {std::to_string(wave), std::to_string(toGo)}))
+        << "wave " << wave;
+  }
+}
+
+TEST_F(GameHudTest, TheRetreatButtonGivesUpTheWaveAndGoesBackOne) {
+  WaveManager* w = WaveManager::Ins();
+  GameManager* gm = GameManager::Ins();
+  ASSERT_TRUE(w && gm);
+  w->SetWave(6, 0);
+  Frames(2);
+  ASSERT_TRUE(gm->CanCheckProgress());
+  EXPECT_EQ(WidgetPress::Press(S(), std::string(kHud) + "RetreatButton"), WidgetPress::Results::CLICKED);
+  for (int i = 0; i < 600 && !gm->CanCheckProgress(); ++i) Frames(1);  // the loss plays first
+  EXPECT_TRUE(gm->CanCheckProgress());
+  EXPECT_EQ(w->GetWaveCurrent(), 5);
+  // Pressed again at wave 1 it stays at wave 1.
+  w->SetWave(1, 0);
+  Frames(2);
+  EXPECT_EQ(WidgetPress::Press(S(), std::string(kHud) + "RetreatButton"), WidgetPress::Results::CLICKED);
+  for (int i = 0; i < 600 && !gm->CanCheckProgress(); ++i) Frames(1);
+  EXPECT_EQ(w->GetWaveCurrent(), 1);
+}
+
+// The hero screen sends a locked hero to the chests; the chests' back arrow returns to the
+// heroes, and the heroes' back arrow then to the game screen (never back to the chests).
+TEST_F(GameHudTest, BackArrowsReturnToTheScreenTheyCameFrom) {
+  PanelManager* pm = PanelManager::Ins();
+  ASSERT_NE(pm, nullptr);
+  Panel* hud = pm->FindPanel("Game HUD");
+  Panel* heroes = pm->FindPanel(UIHeroPanel::kPanelName);
+  Panel* chests = pm->FindPanel(UILootChestOpening::kPanelName);
+  Panel* zones = pm->FindPanel(UIZoneScreen::kPanelName);
+  ASSERT_TRUE(hud && heroes && chests && zones);
+  auto back = [&](Panel* from) {
+    EXPECT_EQ(WidgetPress::Press(S(), "Canvas/" + from->GetNode().name + "/Header/BackButton"),
+              WidgetPress::Results::CLICKED);
+    Frames(1);
+  };
+  // No chest held, so the chest screen opens on its list rather than on a reveal.
+  for (const char* kind : {"RT_Chest_Wooden", "RT_Chest_Iron", "RT_Chest_Ember"})
+    if (auto* t = app->Assets().Get<ResourceType>(kind)) ResourceManager::Ins()->SetResource(t, 0);
+  pm->ShowPanel(heroes);
+  Frames(1);
+  UIHeroPanel* screen = heroes->GetComponent<UIHeroPanel>();
+  ASSERT_NE(screen, nullptr);
+  screen->PressUnlock();  // a locked hero's button opens the chests
+  Frames(1);
+  ASSERT_TRUE(chests->IsOpen());
+  back(chests);
+  EXPECT_TRUE(heroes->IsOpen());
+  EXPECT_FALSE(chests->IsOpen());
+  back(heroes);
+  EXPECT_TRUE(hud->IsOpen());
+  EXPECT_FALSE(heroes->IsOpen());
+  // A screen opened straight from the game screen goes back to it.
+  pm->ShowPanel(zones);
+  Frames(1);
+  back(zones);
+  EXPECT_TRUE(hud->IsOpen());
+  EXPECT_EQ(pm->CurrentPanel(), hud);
 }
 
 TEST_F(GameHudTest, IdleButtonByPathSwitchesIdleModeAndItsLabel) {

@@ -10,9 +10,10 @@
 
 namespace ev {
 
-ScreenFrame ScreenFrame::Make(Scene& scene, Node* parent, const std::string& panelName, const std::string& title) {
+ScreenFrame ScreenFrame::Make(Scene& scene, Node* parent, const std::string& panelName, const std::string& title,
+                              bool history) {
   ScreenFrame f;
-  f.panel = Panel::Create(scene, parent, panelName);
+  f.panel = Panel::Create(scene, parent, panelName, history);
   f.root = &f.panel->GetNode();
   ui::Fill(f.root, 0, ui::kMenuBarHeight, 0, 0);
   Image* bg = ui::Block(f.root, "Background", ui::Palette::Backdrop);
@@ -26,8 +27,9 @@ ScreenFrame ScreenFrame::Make(Scene& scene, Node* parent, const std::string& pan
   ui::Fill(&f.title->GetNode(), 160, 0, 160, 0);
   f.back = ui::MakeButton(&header->GetNode(), "BackButton", "<", ui::Palette::SurfaceHigh, ui::Fonts::Title);
   ui::At(&f.back->GetNode(), {0, 0.5f}, {24, 0}, {120, 110});
-  f.back->onClick.Subscribe([] {
-    if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel("Game HUD");
+  Panel* self = f.panel;
+  f.back->onClick.Subscribe([self] {
+    if (PanelManager* pm = PanelManager::Ins()) pm->GoBack(self, "Game HUD");
   });
   f.goBack = f.root->AddComponent<UIGoBack>();
   f.goBack->CloseButton = f.back;

@@ -63,7 +63,7 @@ void GameHud::OnDestroy() {
 GameHud* GameHud::Create(Scene& scene, AssetDatabase& db) {
   PanelManager* pm = PanelManager::Ins();
   Node* parent = pm ? &pm->GetNode() : &Canvas::Create(scene, "Canvas", 10)->GetNode();
-  Panel* panel = Panel::Create(scene, parent, kPanelName);
+  Panel* panel = Panel::Create(scene, parent, kPanelName, true);
   auto* hud = panel->GetNode().AddComponent<GameHud>();
   if (const Prefab* settings = db.Get<Prefab>("P_GameHud")) {
     if (const json* fields = settings->FindComponent("GameHud")) hud->Deserialize(*fields, db);
@@ -153,6 +153,13 @@ void GameHud::BuildBottom(Node* panel) {
   });
   idleButton.Reset(idle);
   if (Node* l = idle->GetNode().Find("Label")) idleLabel.Reset(l->GetComponent<Text>());
+
+  // Giving up a wave that cannot be won: the loss plays and the wave goes back by one.
+  Button* retreat = ui::PushButton(panel, "RetreatButton", "ui_button", "Retreat", 38, {0, 0}, {160, base + 430},
+                                   {270, 96});
+  retreat->onClick.Subscribe([] {
+    if (GameManager* gm = GameManager::Ins()) gm->ResetGame();
+  });
 }
 
 void GameHud::BuildScroller(Node* panel, Scene& scene) {

@@ -151,7 +151,8 @@ Panel* BuildPrestigeMenu(Scene& scene, Node* root, UIResearchPanel* screen) {
 }  // namespace
 
 UIResearchPanel* ResearchScreens::Create(Scene& scene, Node* parent, const ResearchScreen& settings) {
-  const ScreenFrame frame = ScreenFrame::Make(scene, parent, settings.PanelName, "");
+  // The track tabs switch among these screens sideways: they keep out of the panel history.
+  const ScreenFrame frame = ScreenFrame::Make(scene, parent, settings.PanelName, "", false);
   Node* root = frame.root;
   auto* screen = root->AddComponent<UIResearchPanel>();
   screen->Type = settings.Type;
