@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "backend/backend_service.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
   http.port = 8470;
   ServiceConfig service;
   std::string storeKind = "sqlite", dbPath, redisNodes = "127.0.0.1:6379", redisPrefix = "ev", keyFile;
-  int simulate = 0, scheduleMinutes = 0, rivalInterval = 5;
+  int simulate = 0, scheduleMinutes = 0, rivalInterval = 5, definitions = 2;
+  bool repeat = false;
   int64_t scheduleStart = 0;
   uint64_t rivalSeed = 1;
   TournamentSchedule schedule;
@@ -84,6 +86,16 @@ int main(int argc, char** argv) {
   cli.add_option("--schedule-start", scheduleStart,
                  "Start of --schedule-tournament in Unix milliseconds (default: now; headless games run on a "
                  "simulated clock that starts at 2026-01-01)");
+  cli.add_option("--tournament-definition", schedule.definition,
+                 "Which of the game's tournament definitions --schedule-tournament announces (0: the first)")
+      ->check(CLI::Range(0, 1000));
+  cli.add_option("--cooldown", schedule.cooldownMinutes, "Minutes between one tournament's end and the next start")
+      ->check(CLI::Range(0, 60 * 24 * 365));
+  cli.add_flag("--repeat", repeat,
+               "After --schedule-tournament, announce the next one as each ends (the service's clock), cycling "
+               "through --definitions definitions, each on a leaderboard of its own");
+  cli.add_option("--definitions", definitions, "How many tournament definitions --repeat cycles through")
+      ->check(CLI::Range(1, 1000));
   CLI11_PARSE(cli, argc, argv);
 
   service.operatorKey = OperatorKey(keyFile);
@@ -119,6 +131,16 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<RivalSimulator> rivals;
+  std::optional<TournamentRotation> rotation;
+  int64_t announced = 0;  // the rotation's tournament last announced
+  // Announces a tournament; the rivals move to its leaderboard (a board of their own per round).
+  auto announce = [&](const TournamentSchedule& s, int64_t round) {
+    ScheduleTournament(*store, s);
+    if (simulate > 0) {
+      rivals = std::make_unique<RivalSimulator>(*store, s.leaderboard, rivalSeed + static_cast<uint64_t>(round));
+      rivals->Fill(simulate, NowMs());
+    }
+  };
   try {
     const int64_t now = NowMs();
     if (scheduleMinutes > 0) {
@@ -126,9 +148,13 @@ int main(int argc, char** argv) {
       schedule.endMs = schedule.startMs + scheduleMinutes * 60'000LL;
       schedule.lengthMinutes = scheduleMinutes;
       schedule.maxPlayers = std::max(100, simulate + 1);
-      ScheduleTournament(*store, schedule);
-    }
-    if (simulate > 0) {
+      if (repeat) {
+        rotation = TournamentRotation{schedule, definitions};
+        announced = rotation->IndexAt(now);
+        schedule = rotation->Nth(announced);
+      }
+      announce(schedule, announced);
+    } else if (simulate > 0) {
       if (!store->LeaderboardMaxValue(schedule.leaderboard)) store->DefineLeaderboard(schedule.leaderboard, schedule.maxValue);
       rivals = std::make_unique<RivalSimulator>(*store, schedule.leaderboard, rivalSeed);
       rivals->Fill(simulate, now);
@@ -156,16 +182,32 @@ int main(int argc, char** argv) {
     stopping = true;
     server.Stop();
   });
-  std::thread climber;
-  if (rivals && rivalInterval > 0) {
-    climber = std::thread([&] {
+  // One thread owns the rivals and the rotation: it lets rivals climb and announces the next
+  // tournament when one ends.
+  std::thread keeper;
+  if ((rivals && rivalInterval > 0) || rotation) {
+    keeper = std::thread([&] {
+      int64_t lastClimb = NowMs();
       while (!stopping) {
-        for (int i = 0; i < rivalInterval * 10 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 10 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (stopping) break;
+        const int64_t now = NowMs();
         try {
-          rivals->Step(NowMs());
+          if (rotation)
+            if (const int64_t n = rotation->IndexAt(now); n != announced) {
+              const TournamentSchedule next = rotation->Nth(n);
+              announce(next, n);
+              announced = n;
+              std::printf("announced tournament %lld (definition %d) on %s\n", static_cast<long long>(n + 1),
+                          next.definition, next.leaderboard.c_str());
+              std::fflush(stdout);
+            }
+          if (rivals && rivalInterval > 0 && now - lastClimb >= rivalInterval * 1000LL) {
+            rivals->Step(now);
+            lastClimb = now;
+          }
         } catch (const StoreError& e) {
-          ev::Log::Warning(std::string("rivals could not climb: ") + e.what());
+          ev::Log::Warning(std::string("the tournament keeper could not write: ") + e.what());
         }
       }
     });
@@ -174,6 +216,6 @@ int main(int argc, char** argv) {
   if (!stopping) pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
   stopping = true;
-  if (climber.joinable()) climber.join();
+  if (keeper.joinable()) keeper.join();
   return 0;
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "support/child_process.h"
@@ -32,6 +34,9 @@ class BackendProcessTest : public ::testing::Test {
     auto r = c.Post("/v1/login", json{{"device_id", device}, {"create", true}}.dump(), "application/json");
     EXPECT_TRUE(r && r->status == 200);
     return Body(r).value("ticket", "");
+  }
+  static json ReadTitleData(httplib::Client& c, const std::string& ticket, const std::vector<std::string>& keys) {
+    return Body(c.Post("/v1/title-data", Ticket(ticket), json{{"keys", keys}}.dump(), "application/json"))["data"];
   }
   static void Operator(httplib::Client& c, const std::string& path, const json& body) {
     auto r = c.Put(path.c_str(), {{"X-Operator-Key", kOperatorKey}}, body.dump(), "application/json");
@@ -129,9 +134,7 @@ TEST_F(BackendProcessTest, SimulatedRivalsFillTheScheduledTournament) {
   ASSERT_TRUE(b.Start(EMBERVAULT_BACKEND_EXE, args));
   auto c = ClientFor(b);
   const std::string ticket = Login(*c, "device-0001");
-  auto title = Body(c->Post("/v1/title-data", Ticket(ticket),
-                            R"({"keys":["leaderboard_id","tournament_start","tournament_end","max_players_active"]})",
-                            "application/json"))["data"];
+  json title = ReadTitleData(*c, ticket, {"leaderboard_id", "tournament_start", "tournament_end", "max_players_active"});
   ASSERT_EQ(title["leaderboard_id"], "tournament_waves");
   EXPECT_EQ(std::stoll(title["tournament_end"].get<std::string>()) - std::stoll(title["tournament_start"].get<std::string>()),
             30 * 60'000);
@@ -141,6 +144,36 @@ TEST_F(BackendProcessTest, SimulatedRivalsFillTheScheduledTournament) {
                              "application/json"));
   EXPECT_EQ(around["player_count"], 301);
   EXPECT_GT(around["place"].get<int>(), 1);
+}
+
+// A repeating schedule: the first tournament ends five seconds after the start and the running
+// service announces the next at once: the other definition, its own board with the rivals on
+// it, a start a cooldown after the first's end.
+TEST_F(BackendProcessTest, ARepeatingScheduleAnnouncesTheNextTournamentAsOneEnds) {
+  ev::test::BackendProcess b;
+  auto args = SqliteArgs();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t firstStart = now - 60 * 60'000LL + 5'000;
+  args.insert(args.end(), {"--schedule-tournament", "60", "--schedule-start", std::to_string(firstStart), "--cooldown",
+                           "5", "--repeat", "--simulate-players", "50", "--rival-interval", "0"});
+  ASSERT_TRUE(b.Start(EMBERVAULT_BACKEND_EXE, args));
+  auto c = ClientFor(b);
+  const std::string ticket = Login(*c, "device-0001");
+  const std::vector<std::string> keys{"leaderboard_id", "tournament_start", "tournament_definition"};
+  json title = ReadTitleData(*c, ticket, keys);
+  ASSERT_EQ(title["tournament_definition"], "0");
+  ASSERT_EQ(title["leaderboard_id"], "tournament_waves");
+  for (int i = 0; i < 150 && title["tournament_definition"] == "0"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    title = ReadTitleData(*c, ticket, keys);
+  }
+  EXPECT_EQ(title["tournament_definition"], "1");
+  EXPECT_EQ(title["leaderboard_id"], "tournament_waves_2");
+  EXPECT_EQ(std::stoll(title["tournament_start"].get<std::string>()), firstStart + 65 * 60'000LL);
+  json around = Body(c->Post("/v1/leaderboard/around", Ticket(ticket), R"({"leaderboard":"tournament_waves_2"})",
+                             "application/json"));
+  EXPECT_EQ(around["player_count"], 50);
 }
 
 TEST_F(BackendProcessTest, TwoProcessesShareOneRedis) {

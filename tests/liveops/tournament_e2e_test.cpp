@@ -78,6 +78,8 @@ TEST_P(TournamentEndToEnd, ScheduleJoinPlayLeaveRejoinEndClaimAndTheNormalRunIsB
   EXPECT_GE(service["entries"][0]["value"].get<int>(), tournamentHighest);
   EXPECT_EQ(service["place"], t["place"]);
   EXPECT_EQ(t["total_places"], 100);  // 61 on the board, and never fewer than 100 places
+  EXPECT_EQ(t["definition"], 0);  // the title data names none: the first, the cup
+  EXPECT_EQ(t["event"], "Cinder Cup");
   const std::vector<tournament::Rank> cup = {{1, {}}, {5, {}}, {10, {}}, {25, {}}, {50, {}}, {100, {}}};
   EXPECT_EQ(t["percentile"], tournament::PercentileFor(t["place"], 100, cup));
 

@@ -356,6 +356,66 @@ TEST_F(TournamentManagerTest, ANewTournamentAnnouncedBeforeTheClaimEndsTheJoined
   EXPECT_EQ(Tm().EventStatus, Status::EVENT_READY);
 }
 
+// The title data says which definition runs; a number outside the list is clamped into it,
+// one that is not a number keeps the one known, title data that never named one means the first.
+TEST_F(TournamentManagerTest, TheTitleDataChoosesTheTournamentDefinition) {
+  StartOnline(60, 120);  // the fixture's title data names no definition
+  ASSERT_NE(Tm().GetCurrentEventData(), nullptr);
+  EXPECT_EQ(Tm().GetCurrentEventData()->EventName, "Cinder Cup");
+  struct Case {
+    const char* value;
+    int id;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"0", 0, ""},
+      {"1", 1, ""},
+      {"7", 1, "there is no definition 7 (0 to 1); using 1"},
+      {"-3", 0, "there is no definition -3 (0 to 1); using 0"},
+      {"1", 1, ""},
+      {"first", 1, "the definition \"first\" is not a number; keeping 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Schedule(60, 120, {{"tournament_definition", c.value}});
+    LogCapture log;
+    Check();
+    EXPECT_EQ(Tm().CurrentEventID, c.id);
+    EXPECT_EQ(Tm().Record()->EventID, c.id);
+    EXPECT_EQ(Tm().GetCurrentEventData()->EventName, c.id == 0 ? "Cinder Cup" : "Ember Gauntlet");
+    if (*c.warning) EXPECT_TRUE(log.Contains(c.warning));
+    else EXPECT_EQ(log.Count("definition"), 0);
+  }
+}
+
+// A joined tournament keeps the definition it was joined under until its prizes are claimed,
+// across a restart; the claim pays that definition's band and then the announced one is taken.
+TEST_F(TournamentManagerTest, AJoinedTournamentKeepsItsDefinitionUntilTheClaim) {
+  StartOnline(60, 30, {{"tournament_definition", "1"}});
+  ASSERT_TRUE(Tm().JoinEvent());
+  WinWaves(2);
+  Settle();
+  ASSERT_EQ(Tm().CurrentPercentile, 3);  // alone: place 1 of 100 falls into the gauntlet's top band
+  Schedule(60, 30, {{"tournament_definition", "0"}});
+  Check();
+  EXPECT_EQ(Tm().CurrentEventID, 1);
+  SaveManager::RequestSave();
+  DestroyScene();
+  Clock().Set(Clock().UtcNow() + std::chrono::hours(1));
+  BuildOnline();
+  Settle();
+  EXPECT_EQ(Tm().EventStatus, Status::EVENT_ENDED);
+  EXPECT_EQ(Tm().CurrentEventID, 1);
+  EXPECT_EQ(Tm().CurrentBandText(), "Top 3%");
+  const double gems = Amount("RT_HardCurrency"), tokens = Amount("RT_HeroToken_Mirrow");
+  Tm().LeaveEvent(true);
+  Settle();
+  EXPECT_EQ(Amount("RT_HardCurrency"), gems + 400);
+  EXPECT_EQ(Amount("RT_HeroToken_Mirrow"), tokens + 15);
+  EXPECT_EQ(Tm().CurrentEventID, 0);  // claimed: the announced definition now
+  EXPECT_EQ(Tm().GetCurrentEventData()->EventName, "Cinder Cup");
+}
+
 TEST_F(TournamentManagerTest, AnOutdatedBuildCannotJoin) {
   StartOnline(60, 120, {{"client_min_version", "999"}});
   int prompts = 0;

@@ -104,6 +104,25 @@ TEST_F(TournamentUi, TheScreenHidesTheJoinAreaOffline) {
   EXPECT_TRUE(p.Offline.Get()->ActiveSelf());
 }
 
+// The screen shows the definition the title data names: its name and its own bands.
+TEST_F(TournamentUi, TheScreenShowsTheAnnouncedDefinitionsBands) {
+  Online(60, 120);
+  PanelManager::Ins()->ShowPanel(UITournamentPanel::kPanelName);
+  UITournamentPanel& p = Find<UITournamentPanel>();
+  ASSERT_EQ(p.Entries.size(), 6u);
+  Schedule(60, 120, {{"tournament_definition", "1"}});
+  Tm().CheckEventData(true);
+  Settle();
+  p.Refresh();
+  EXPECT_EQ(p.eventName, "Ember Gauntlet");
+  EXPECT_EQ(p.EventNameText.Get()->text, "Ember Gauntlet");
+  ASSERT_EQ(p.Entries.size(), 4u);
+  const char* bands[] = {"Top 3%", "4-15%", "16-40%", "41-100%"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(p.Entries[i].bandText, bands[i]);
+  Step(1);
+  EXPECT_EQ(p.Prizes.Get()->Children().size(), 4u);  // the first definition's rows are gone
+}
+
 // What the screen and the button say while the service is set but not answering, and once
 // it comes up on that address.
 TEST_F(TournamentUi, TheScreenAndTheButtonSayWhenTheServiceCannotBeReached) {

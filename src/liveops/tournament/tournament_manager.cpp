@@ -85,7 +85,8 @@ void to_json(nlohmann::json& j, const TournamentManager::SaveWrapper& w) {
        {"LeaderboardID", w.LeaderboardID},
        {"HighestWaveSubmitted", w.HighestWaveSubmitted},
        {"ClientUpdateInterval", w.ClientUpdateInterval},
-       {"MoreFrequentChecks", w.MoreFrequentChecks}};
+       {"MoreFrequentChecks", w.MoreFrequentChecks},
+       {"EventID", w.EventID}};
 }
 
 void from_json(const nlohmann::json& j, TournamentManager::SaveWrapper& w) {
@@ -108,6 +109,7 @@ void from_json(const nlohmann::json& j, TournamentManager::SaveWrapper& w) {
   w.HighestWaveSubmitted = JsonGet(j, "HighestWaveSubmitted", d.HighestWaveSubmitted);
   w.ClientUpdateInterval = JsonGet(j, "ClientUpdateInterval", d.ClientUpdateInterval);
   w.MoreFrequentChecks = JsonGet(j, "MoreFrequentChecks", d.MoreFrequentChecks);
+  w.EventID = JsonGet(j, "EventID", d.EventID);
 }
 
 // ---- events
@@ -188,14 +190,20 @@ void TournamentManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) 
   KeyEventLength = JsonGet(f, "KeyEventLength", KeyEventLength);
   KeyEventCooldown = JsonGet(f, "KeyEventCooldown", KeyEventCooldown);
   KeyEventBackgroundID = JsonGet(f, "KeyEventBackgroundID", KeyEventBackgroundID);
+  KeyEventID = JsonGet(f, "KeyEventID", KeyEventID);
   eventLengthInMinutes = JsonGet(f, "EventLengthInMinutes", eventLengthInMinutes);
   eventCooldownInMinutes = JsonGet(f, "EventCooldownInMinutes", eventCooldownInMinutes);
   UnlockWave = JsonGet(f, "UnlockWave", UnlockWave);
 }
 
+int32_t TournamentManager::ClampedEventID(int64_t id) const {
+  if (Events.empty()) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(id, 0, static_cast<int64_t>(Events.size()) - 1));
+}
+
 const TournamentManager::EventData* TournamentManager::GetCurrentEventData() const {
   if (Events.empty()) return nullptr;
-  return &Events[static_cast<size_t>(std::clamp<int>(CurrentEventID, 0, static_cast<int>(Events.size()) - 1))];
+  return &Events[static_cast<size_t>(ClampedEventID(CurrentEventID))];
 }
 
 int TournamentManager::TotalPlaces() const {
@@ -280,6 +288,7 @@ void TournamentManager::LoadRecord() {
   CurrentPercentile = w.CurrentPercentile;
   CurrentPlace = w.CurrentPlace;
   if (CurrentPlace == -1) CurrentPlace = TotalPlaces();
+  CurrentEventID = ClampedEventID(w.EventID);
   StatusFromWindow(WindowRule::PARSE);
   const bool replaced = w.DateCurrentEventStartTime != w.DateStartTime;
   if (replaced || Now() >= eventEndTime) {
@@ -309,6 +318,7 @@ void TournamentManager::Save() {
   w.IsEventRunning = isEventRunning;
   w.CurrentPercentile = CurrentPercentile;
   w.CurrentPlace = CurrentPlace;
+  w.EventID = CurrentEventID;
   SaveManager::Save(kSaveKey, w);
 }
 
@@ -496,7 +506,8 @@ void TournamentManager::CheckEventData(bool forceOnlineCheck) {
   }
   const std::vector<std::string> keys = {KeyIsRunning,         KeyStartDate,        KeyEndDate,        KeyEventLength,
                                          KeyEventBackgroundID, KeyMaxPlayersActive, KeyLeaderboardName, KeyClientMinVersion,
-                                         KeyClientUpdateInterval, KeyMoreFrequentChecks, KeyEventCooldown};
+                                         KeyClientUpdateInterval, KeyMoreFrequentChecks, KeyEventCooldown,
+                                         KeyEventID};
   std::vector<std::string> asked;
   for (const auto& k : keys)
     if (!k.empty()) asked.push_back(k);
@@ -575,12 +586,29 @@ void TournamentManager::ParseServerData() {
   if (const std::string* s = text(KeyMoreFrequentChecks))
     if (auto b = tournament::ParseBool(*s)) w.MoreFrequentChecks = *b;
   clientMinVersion = *minVersion;
+  // The definition (name, bands, prizes) of a joined tournament stays until it is claimed.
+  if (!unclaimed) TakeEventDefinition(text(KeyEventID));
 
   // The next look is due after the interval while running, else at the start; never later
   // than the capped interval, so a schedule that changes meanwhile is seen.
   const int untilStart = static_cast<int>(std::ceil(std::max(0.0, SecondsBetween(Now(), eventStartTime))));
   ScheduleCheck(std::min(isEventRunning ? w.ClientUpdateInterval : untilStart, kMaxInterval));
   OnEventUpdated().Raise();
+}
+
+void TournamentManager::TakeEventDefinition(const std::string* value) {
+  if (!value) {
+    CurrentEventID = 0;  // title data that names none: the first
+  } else if (auto id = tournament::ParseInt(*value); !id) {
+    Log::Warning("Tournament title data: the definition \"" + *value + "\" is not a number; keeping " +
+                 std::to_string(CurrentEventID));
+  } else {
+    CurrentEventID = ClampedEventID(*id);
+    if (CurrentEventID != *id)
+      Log::Warning("Tournament title data: there is no definition " + std::to_string(*id) + " (0 to " +
+                   std::to_string(static_cast<int>(Events.size()) - 1) + "); using " + std::to_string(CurrentEventID));
+  }
+  if (wrapper) wrapper->EventID = CurrentEventID;
 }
 
 float TournamentManager::TimeLeftTillStart() {

@@ -15,7 +15,7 @@
 // EventRefineries [timer group ids], EventResources [resource names], the title-data key
 // names (KeyLeaderboardName, KeyMaxPlayersActive, KeyClientUpdateInterval, KeyClientMinVersion,
 // KeyMoreFrequentChecks, KeyIsRunning, KeyStartDate, KeyEndDate, KeyEventLength,
-// KeyEventCooldown, KeyEventBackgroundID), EventLengthInMinutes, EventCooldownInMinutes,
+// KeyEventCooldown, KeyEventBackgroundID, KeyEventID), EventLengthInMinutes, EventCooldownInMinutes,
 // UnlockWave (the button's lock).
 #pragma once
 #include <map>
@@ -67,6 +67,7 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
     int32_t HighestWaveSubmitted = 0;
     int32_t ClientUpdateInterval = 0;
     bool MoreFrequentChecks = false;
+    int32_t EventID = 0;  // the definition (index into Events) of the tournament last taken
   };
 
   // ---- authored
@@ -80,6 +81,8 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   std::string KeyClientUpdateInterval = "client_update_interval";
   std::string KeyClientMinVersion = "client_min_version";
   std::string KeyMoreFrequentChecks = "more_frequent_checks";
+  // Which of Events the announced tournament is (a 0-based index; absent: the first).
+  std::string KeyEventID = "tournament_definition";
   std::string KeyIsRunning, KeyStartDate, KeyEndDate, KeyEventLength, KeyEventCooldown, KeyEventBackgroundID;
   int32_t eventLengthInMinutes = 60;
   int32_t eventCooldownInMinutes = 60;
@@ -173,6 +176,8 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
   void ZeroZoneCurrency();
   void PayPrizes();
   void LoadRecord();
+  int32_t ClampedEventID(int64_t id) const;
+  void TakeEventDefinition(const std::string* value);
   UtcTime Now() const { return WallClock::Current().UtcNow(); }
   void EnsureRecord();
   std::string DeviceId();

@@ -28,6 +28,7 @@ nlohmann::json Report() {
   out["backend"] = tm->IsOnline() ? tm->BackendUrl() : "offline";
   out["logged_in"] = tm->IsLoggedIn;
   out["event"] = ev ? ev->EventName : "";
+  out["definition"] = tm->CurrentEventID;
   out["window_open"] = tm->IsEventRunning();
   out["start"] = FormatUtc(tm->StartTime());
   out["end"] = FormatUtc(tm->EndTime());
