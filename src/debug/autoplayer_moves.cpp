@@ -7,6 +7,7 @@
 #include "debug/autoplayer.h"
 #include "economy/gacha_manager.h"
 #include "economy/resource_manager.h"
+#include "liveops/tournament/tournament_manager.h"
 #include "production/crafting_processor.h"
 #include "production/processor.h"
 #include "production/ui_offline_gains.h"
@@ -52,15 +53,17 @@ bool PrestigeWhenPossible(Autoplayer& player) {
   return false;
 }
 
-// The highest zone whose requirements are held.
+// The highest zone whose requirements are held. The tournament's zone is entered by joining a
+// tournament, never as a step of the climb (it asks for nothing, so it would always win).
 bool MoveToTheHighestZone(Autoplayer& player) {
   AreaManager* am = AreaManager::Ins();
   const ResourceManager* rm = ResourceManager::Ins();
   if (!am || !rm || !FightSettled()) return false;
+  const TournamentManager* tm = TournamentManager::Ins();
   int best = AreaManager::CurrentAreaIndex;
   for (int i = AreaManager::CurrentAreaIndex + 1; i < am->AreaCount(); ++i) {
     const HeroesAreaInfo* info = am->GetInfo(i);
-    if (!info) continue;
+    if (!info || (tm && i == tm->TournamentAreaID)) continue;
     bool met = true;
     for (const ResourceData& r : info->Requirements)
       if (r.Amount > 0 && !rm->HasResource(r.Type, r.Amount, false)) met = false;

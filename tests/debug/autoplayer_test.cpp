@@ -11,6 +11,8 @@
 #include "economy/resource_manager.h"
 #include "run/hero_info.h"
 #include "research/prestige.h"
+#include "liveops/tournament/tournament_manager.h"
+#include "run/area_info.h"
 #include "run/area_manager.h"
 #include "run/hero_manager.h"
 #include "run/run_fixture.h"
@@ -210,6 +212,27 @@ TEST_F(AutoplayGame, OpensHeldChestsAndFieldsTheHeroesTheirTokensUnlock) {
   for (const HeroInfo* h : hm->Roster()) unlocked += hm->IsHeroUnlocked(h->ID);
   EXPECT_GT(unlocked, unlockedBefore);
   EXPECT_EQ(static_cast<int>(hm->GetEquippedHeroIDs().size()), std::min(unlocked, hm->MaxHeroes));
+}
+
+// The content's tournament zone asks for nothing; the climb still stays in the zones the
+// holdings open and goes to the next one when its requirements are met.
+TEST_F(AutoplayGame, ClimbsThroughTheZonesAndNeverIntoTheTournaments) {
+  LoadGameData();
+  BuildGameScene();
+  Step(3);
+  AreaManager* am = AreaManager::Ins();
+  const TournamentManager* tm = TournamentManager::Ins();
+  ASSERT_TRUE(am && tm);
+  ASSERT_TRUE(am->GetInfo(tm->TournamentAreaID)->Requirements.empty());
+  auto* player = CreateNode("Autoplayer")->AddComponent<Autoplayer>();
+  player->PrintLines = false;
+  player->Decide();
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 0);
+  ResourceManager* rm = ResourceManager::Ins();
+  for (const ResourceData& r : am->GetInfo(1)->Requirements) rm->SetResource(r.Type, r.Amount);
+  Step(2);
+  player->Decide();
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 1);
 }
 
 }  // namespace
