@@ -19,6 +19,7 @@
 #include "engine/preference_store.h"
 #include "engine/services/platform.h"
 #include "engine/sdl/sdl_audio_device.h"
+#include "engine/sdl/sdl_clipboard.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/time.h"
@@ -147,6 +148,7 @@ int RunWindow(const AppOptions& options) {
 #ifdef EMBERVAULT_HAS_LIBNOTIFY
   InstallDesktopNotifications((content / "sprites" / "icon_ember.svg").string());
 #endif
+  sdl::InstallClipboard();
   int exitCode = 0;
   {
     GameApp app(options);
@@ -200,6 +202,7 @@ int RunWindow(const AppOptions& options) {
     }
     if (!app.StartupFailed() && !app.Quit()) exitCode = 1;
   }
+  sdl::RemoveClipboard();
   AudioDevice::SetCurrent(nullptr);
   audio.reset();
   return exitCode;

@@ -12,5 +12,6 @@ EV_PROCESS_RESET("save manager", [] {
 });
 EV_PROCESS_RESET("statistics", [] { StatisticManager::Unload(); });
 EV_PROCESS_RESET("shared random", [] { Helper::SharedRandom().Seed(0); });
+EV_PROCESS_RESET("number notation", [] { Helper::SetNotation(NumberNotation::SHORT); });
 }  // namespace
 }  // namespace ev

@@ -216,7 +216,37 @@ std::string Helper::FormatFixed(double value, int minDecimals, int maxDecimals, 
   return out;
 }
 
+namespace {
+NumberNotation notation = NumberNotation::SHORT;
+
+// val >= 1000 and finite. Mantissa digits are cut, not rounded, as the short forms cut theirs.
+std::string ExponentString(double val, bool engineering, bool shortenLargeNumbers) {
+  std::string digits;
+  int pointPos = 0;
+  SignificantDigits(val, digits, pointPos);
+  const int exponent = pointPos - 1;
+  const int shown = engineering ? exponent - exponent % 3 : exponent;
+  const size_t whole = static_cast<size_t>(exponent - shown + 1);
+  std::string out = digits.substr(0, whole);
+  std::string fraction = digits.substr(whole, 2);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  // As the short forms do: three whole digits and two decimals are too wide, keep the whole part.
+  if (!(shortenLargeNumbers && whole == 3) && !fraction.empty()) out += "." + fraction;
+  return out + "e" + std::to_string(shown);
+}
+}  // namespace
+
+NumberNotation Helper::Notation() { return notation; }
+void Helper::SetNotation(NumberNotation n) { notation = n; }
+
+std::string Helper::AmountString(double val, int maxDecimals) {
+  if (notation != NumberNotation::SHORT && std::isfinite(val) && val >= 1000) return NumberString(val, true, true);
+  return FormatFixed(val, 0, maxDecimals);
+}
+
 std::string Helper::NumberString(double val, bool roundBelowThousand, bool shortenLargeNumbers) {
+  if (notation != NumberNotation::SHORT && std::isfinite(val) && val >= 1000)
+    return ExponentString(val, notation == NumberNotation::ENGINEERING, shortenLargeNumbers);
   for (const Suffix& s : kNumberDictionary) {
     if (!(val >= s.threshold)) continue;
     // Two decimals cut toward zero; the cut is taken on the decimal reading of the

@@ -40,6 +40,10 @@ concept HasWeight = requires(const T& t) {
 template <class F>
 concept FlagType = (std::is_integral_v<F> && !std::is_same_v<F, bool>) || std::is_enum_v<F>;
 
+// How large numbers are written: the game's short forms (1.23M), scientific (1.23e6) or
+// engineering (exponents in steps of three: 12.34e6).
+enum class NumberNotation { SHORT = 0, SCIENTIFIC = 1, ENGINEERING = 2 };
+
 struct Helper {
   Helper() = delete;
 
@@ -57,8 +61,16 @@ struct Helper {
   static int RoundToInt(double value);
 
   // ---- Text
-  // 1.23K, 12.34K, 123K / 123.45K, 1M; below 1000 (and negatives) plain or rounded.
+  // 1.23K, 12.34K, 123K / 123.45K, 1M; below 1000 (and negatives) plain or rounded. From 1000
+  // on, in the player's notation: 1.23e6 (scientific), 12.34e6 / 123e6 (engineering).
   static std::string NumberString(double val, bool roundBelowThousand = false, bool shortenLargeNumbers = true);
+  // A number shown in full where the game shows it so ("Kill 1500 enemies"): up to maxDecimals
+  // decimals in the short notation, the player's notation from 1000 on otherwise.
+  static std::string AmountString(double val, int maxDecimals = 0);
+  // The player's setting (stored under kNumberNotationKey by the settings screen).
+  static constexpr const char* kNumberNotationKey = "numberNotation";
+  static NumberNotation Notation();
+  static void SetNotation(NumberNotation n);
   // "01m 00s", "01h 00m 00s", "01h 00m" (forceSeconds), "01:00:00" (shortVersion).
   static std::string FormatTime(float time, bool forceSeconds = false, bool shortVersion = false);
   static std::string Ordinal(int num);

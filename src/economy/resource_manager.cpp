@@ -318,7 +318,7 @@ void ResourceManager::SetScroller(IResourceScroller* s) { scroller = s; }
 IResourceScroller* ResourceManager::Scroller() { return scroller; }
 
 std::string ResourceManager::ScreenText(const ResourceType& type, double amount) {
-  return std::string(amount < 0 ? "-" : "+") + Helper::FormatFixed(std::fabs(amount), 0, 0) + " " + type.Name;
+  return std::string(amount < 0 ? "-" : "+") + Helper::AmountString(std::fabs(amount)) + " " + type.Name;
 }
 
 void ResourceManager::Announce(const ResourceType& type, double amount) const {

@@ -45,7 +45,7 @@ int32_t Clamp(int32_t index, size_t count) {
   return std::clamp<int32_t>(index, 0, static_cast<int32_t>(count) - 1);
 }
 
-std::string Plain(double v) { return Helper::FormatFixed(v, 0, 2); }
+std::string Plain(double v) { return Helper::AmountString(v, 2); }
 }  // namespace
 
 void TaskManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {

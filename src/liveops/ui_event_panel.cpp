@@ -44,7 +44,7 @@ void UIEventPanel::ShowRewardPanel(int place, const EventData::RankData& data, f
   const EventManager* em = EventManager::Ins();
   result = {};
   result.shown = true;
-  result.finalScore = "Final Score: " + std::to_string(em ? em->GetCurrentScore() : 0);
+  result.finalScore = "Final Score: " + Helper::AmountString(em ? em->GetCurrentScore() : 0);
   result.placedText = "You placed " + Helper::Ordinal(place + 1);
   result.firstPlaceView = place == 0 && em && !em->IsRepeatableReward();
   result.heading = Helper::Ordinal(place + 1) + " Place";
@@ -69,7 +69,7 @@ UIEventPanel::PanelState UIEventPanel::BuildPanel() {
   const Status status = meta->GetStatus();
   p.title = ev->Name + " " + Helper::ToRoman(meta->TotalWins + 1);
   p.scoreLine = status == Status::WAITING ? "Mine <color=yellow>Gold</color> to earn prizes!"
-                                          : "Score: " + std::to_string(meta->CurrentValue);
+                                          : "Score: " + Helper::AmountString(meta->CurrentValue);
   p.resourceIcon = ev->ResourceIcon;
   p.cover = status == Status::WAITING;
   const ResourceManager* rm = ResourceManager::Ins();

@@ -43,7 +43,7 @@ void UITaskManager::UpdateTask() {
                                std::max(b.sliderMin, b.sliderMax));
     if (task->Type == Stats::REACHED_ZONE) {
       const double highest = std::max(1.0, StatisticManager::GetStatistic(Stats::REACHED_ZONE, "max"));
-      b.progressText = "Highest: " + Helper::FormatFixed(Helper::RoundHalfAwayFromZero(highest), 0, 0);
+      b.progressText = "Highest: " + Helper::AmountString(Helper::RoundHalfAwayFromZero(highest));
     } else {
       b.progressText = Helper::NumberString(b.sliderValue, true, true) + "/" + Helper::NumberString(b.sliderMax, true, true);
     }
@@ -53,7 +53,7 @@ void UITaskManager::UpdateTask() {
     b.buttonLabel = b.complete ? "Complete Task" : "In Progress";
     if (!task->Rewards.empty()) {
       const ResourceData& r = task->Rewards.front();
-      b.rewardText = Helper::FormatFixed(r.Amount, 0, 2);
+      b.rewardText = Helper::AmountString(r.Amount, 2);
       b.rewardIcon = r.Type ? r.Type->Icon : "";
     }
   }

@@ -21,6 +21,7 @@
 #include "run/ui_win_screen.h"
 #include "run/wave_manager.h"
 #include "run/wave_reward_manager.h"
+#include "run/zone_wave_records.h"
 
 namespace ev {
 
@@ -61,6 +62,7 @@ void InstallRun(GameSceneBuilder& b) {
   CreateManager<WaveManager>(scene, db, "P_WaveManager", "WaveManager");
   CreateManager<AreaManager>(scene, db, "P_AreaManager", "AreaManager");
   CreateManager<HeroManager>(scene, db, "P_HeroManager", "HeroManager");
+  scene.CreateNode("ZoneWaveRecords")->AddComponent<ZoneWaveRecords>();  // follows the two above
   CreateCamera(scene, db);
   CreateManager<SpawnManager>(scene, db, "P_SpawnManager", "SpawnManager");
   CreateManager<WaveRewardManager>(scene, db, "P_WaveRewardManager", "WaveRewardManager");

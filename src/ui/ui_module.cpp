@@ -114,6 +114,7 @@ void InstallUi(GameSceneBuilder& b) {
   AddGameScreen(scene, db);  // after the screens its buttons open
   BuildBoostHud(scene, db);
   AddSettingsScreen(scene);
+  BuildSettingsScreens(scene);
   BuildLiveOpsScreens(scene, db);
   BuildMainMenuBar(scene, db);  // finds its panels by name: after every screen
   BuildLiveOpsOverlays(scene, db);
@@ -128,6 +129,7 @@ void InstallUi(GameSceneBuilder& b) {
   RegisterScreensReport(b.Runner());
   RegisterChestHooks(b.Runner());
   RegisterBoostUiHooks(b.Runner());
+  RegisterSettingsHooks(b.Runner());
 }
 
 }  // namespace ev

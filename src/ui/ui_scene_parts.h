@@ -27,6 +27,10 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db);
 void BuildBugOffer(Scene& scene, AssetDatabase& db);
 // {"offer": ...}, {"bug_offer": true}, the "offers" section and the offer's debug timing.
 void RegisterBoostUiHooks(RunnerHooks& hooks);
+// The statistics and save-transfer screens (after the settings screen).
+void BuildSettingsScreens(Scene& scene);
+// {"clipboard": text}; the "statistics" and "save_transfer" sections.
+void RegisterSettingsHooks(RunnerHooks& hooks);
 // The "screens" report section: what the research, hero, zone and settings screens show.
 void RegisterScreensReport(RunnerHooks& hooks);
 }  // namespace ev

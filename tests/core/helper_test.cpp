@@ -90,6 +90,51 @@ TEST(HelperNumberString, NonFiniteValuesGiveText) {
   EXPECT_EQ(Helper::NumberString(-std::numeric_limits<double>::infinity(), false, true), "-Infinity");
 }
 
+TEST(HelperNumberString, NotationsFromAThousandOn) {
+  struct Case {
+    double val;
+    bool shorten;
+    const char* scientific;
+    const char* engineering;
+  };
+  const Case cases[] = {
+      {1000, true, "1e3", "1e3"},
+      {1234, true, "1.23e3", "1.23e3"},
+      {1150, true, "1.15e3", "1.15e3"},
+      {12345, true, "1.23e4", "12.34e3"},
+      {123456, true, "1.23e5", "123e3"},  // three whole digits: the decimals go, as in 123K
+      {123456, false, "1.23e5", "123.45e3"},
+      {1234567, true, "1.23e6", "1.23e6"},
+      {99999, true, "9.99e4", "99.99e3"},  // cut, not rounded
+      {2.5e9, true, "2.5e9", "2.5e9"},
+      {1e18, true, "1e18", "1e18"},
+      {1.234567e21, true, "1.23e21", "1.23e21"},
+      {6.02e300, true, "6.02e300", "6.02e300"},
+      // below a thousand and negatives as in the short forms
+      {999.5, true, "1000", "1000"},
+      {12.345, false, "12.35", "12.35"},
+      {-5e6, true, "-5000000", "-5000000"},
+  };
+  struct Restore {
+    ~Restore() { Helper::SetNotation(NumberNotation::SHORT); }
+  } restore;
+  for (const auto& c : cases) {
+    const bool round = c.val >= 999 || c.val < 0;
+    Helper::SetNotation(NumberNotation::SCIENTIFIC);
+    EXPECT_EQ(Helper::NumberString(c.val, round, c.shorten), c.scientific) << c.val;
+    Helper::SetNotation(NumberNotation::ENGINEERING);
+    EXPECT_EQ(Helper::NumberString(c.val, round, c.shorten), c.engineering) << c.val;
+  }
+  // Full amounts stay full in the short forms and follow the notation otherwise.
+  Helper::SetNotation(NumberNotation::SHORT);
+  EXPECT_EQ(Helper::AmountString(1234567), "1234567");
+  EXPECT_EQ(Helper::AmountString(2.5, 2), "2.5");
+  Helper::SetNotation(NumberNotation::SCIENTIFIC);
+  EXPECT_EQ(Helper::AmountString(1234567), "1.23e6");
+  EXPECT_EQ(Helper::AmountString(999), "999");
+  EXPECT_EQ(Helper::AmountString(std::numeric_limits<double>::infinity()), "Infinity");
+}
+
 TEST(HelperFormatFixed, PatternsAndCarries) {
   EXPECT_EQ(Helper::FormatFixed(1.0, 2, 2), "1.00");
   EXPECT_EQ(Helper::FormatFixed(99.999, 2, 2), "100.00");

@@ -14,6 +14,8 @@
 #include "engine/presentation/camera2d.h"
 #include "engine/presentation/floating_text.h"
 #include "engine/presentation/sprite.h"
+#include "engine/services/clipboard.h"
+#include "engine/sdl/sdl_clipboard.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/ui/canvas.h"
@@ -235,6 +237,22 @@ TEST_F(WindowTest, LongTextWrapsInsideItsWidth) {
 }
 
 // The whole window face: the game scene, N frames, a PNG that shows something.
+// The save text goes through SDL's clipboard while a window is open, and back.
+TEST_F(WindowTest, TheClipboardCarriesTextThroughSdl) {
+  sdl::InstallClipboard();
+  EXPECT_TRUE(Clipboard::HasBackend());
+  const std::string text = "embervault-save:1:0123abcd:" + std::string(5000, 'Q');
+  ASSERT_TRUE(Clipboard::SetText(text));
+  char* raw = SDL_GetClipboardText();
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(std::string(raw), text) << "it is SDL's clipboard, not the stand-in";
+  SDL_free(raw);
+  EXPECT_EQ(Clipboard::GetText(), text);
+  sdl::RemoveClipboard();
+  EXPECT_FALSE(Clipboard::HasBackend());
+  EXPECT_EQ(Clipboard::GetText(), "") << "the stand-in is back, empty";
+}
+
 TEST(WindowRunTest, ScreenshotOfTheFirstScreenIsNotBlank) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot start here: " << SDL_GetError();
   SDL_Quit();

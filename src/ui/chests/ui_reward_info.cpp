@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/helper.h"
 #include "economy/resource_type.h"
 #include "engine/ui/widget.h"
 #include "run/hero_info.h"
@@ -13,7 +14,7 @@ namespace ev {
 
 namespace {
 std::string WholeNumber(double amount) {
-  return std::to_string(static_cast<long long>(std::trunc(amount)));
+  return Helper::AmountString(std::trunc(amount));
 }
 }  // namespace
 

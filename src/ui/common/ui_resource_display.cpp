@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/helper.h"
 #include "economy/resource_manager.h"
 #include "engine/prefab.h"
 #include "engine/ui/text.h"
@@ -13,7 +14,7 @@ EV_REGISTER_COMPONENT(UIResourceDisplay, "UIResourceDisplay");
 
 namespace {
 std::string Amount(double v) {
-  if (std::isfinite(v) && std::fabs(v) < 9e15 && v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+  if (std::isfinite(v) && std::fabs(v) < 9e15 && v == std::floor(v)) return Helper::AmountString(v);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;

@@ -39,7 +39,7 @@ void UICurrencyInfo::SetInfo(const ResourceData& data, bool colorIfOut) { SetInf
 std::string UICurrencyInfo::FormatAmount(const ResourceType& type, double amount) const {
   const double n = Helper::RoundHalfEven(amount);
   const std::string number =
-      DisplayFullAmount ? Helper::FormatFixed(n, 0, 0) : Helper::NumberString(n, true, true);
+      DisplayFullAmount ? Helper::AmountString(n) : Helper::NumberString(n, true, true);
   return DisplayResourceName ? type.Name + " " + Prefix + number : Prefix + number;
 }
 

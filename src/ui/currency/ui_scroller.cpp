@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/helper.h"
 #include "economy/resource_data.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
@@ -55,7 +56,7 @@ void UIScroller::OnDisable() {
 
 std::string UIScroller::LineText(int64_t amount, const std::string& name) {
   const int64_t magnitude = amount < 0 ? -amount : amount;
-  return std::string(amount > 0 ? "+" : "-") + std::to_string(magnitude) + " " + name;
+  return std::string(amount > 0 ? "+" : "-") + Helper::AmountString(static_cast<double>(magnitude)) + " " + name;
 }
 
 const UIScroller::ResourceInfo* UIScroller::TallyOf(const ResourceType* type) const {

@@ -1,6 +1,8 @@
 #include "ui/settings/ui_settings_panel.h"
 
 #include "combat/popoff_text_manager.h"
+#include "core/helper.h"
+#include "economy/resource_type.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/services/display_settings.h"
@@ -18,16 +20,20 @@
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/launch/ui_terms_of_use.h"
+#include "run/game_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/tournament/tournament_service_note.h"
+#include "ui/settings/ui_save_transfer_screen.h"
+#include "ui/settings/ui_statistics_screen.h"
 #include "ui/ui_go_back.h"
 
 namespace ev {
 
 namespace {
-constexpr float kRowHeight = 130;
-constexpr float kRowGap = 22;
+constexpr float kRowHeight = 110;
+constexpr float kRowGap = 14;
 constexpr float kServiceHeight = 300;
+constexpr float kButtonHeight = 104, kButtonStep = 120;
 
 Toggle* Row(Node* content, const std::string& name, const std::string& label, int index) {
   Toggle* t = ui::MakeCheckBox(content, name, label, false);
@@ -35,11 +41,15 @@ Toggle* Row(Node* content, const std::string& name, const std::string& label, in
   return t;
 }
 
-Button* ButtonRow(Node* content, const std::string& name, const std::string& label, float top, Color color) {
-  Button* b = ui::MakeButton(content, name, label, color);
-  ui::TopStrip(&b->GetNode(), top, 120, 120);
+// Buttons two to a row: column 0 on the left, 1 on the right.
+Button* GridButton(Node* content, const std::string& name, const std::string& label, float top, int column, Color color) {
+  Button* b = ui::MakeButton(content, name, label, color, ui::Fonts::Small);
+  ui::At(&b->GetNode(), {column == 0 ? 0.0f : 1.0f, 1}, {column == 0 ? 40.0f : -40.0f, -top}, {460, kButtonHeight});
   return b;
 }
+
+// A sample shown in each notation: the button says what the numbers will look like.
+constexpr double kNotationSample = 12345678;
 }  // namespace
 
 UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
@@ -75,15 +85,20 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
   ui::At(&apply->GetNode(), {1, 1}, {0, -55}, {230, 110});
   Text* status = ui::Label(sv, "Status", "", ui::Fonts::Small, ui::Palette::TextDim, Text::HorizontalAlignments::LEFT);
   ui::Fill(&status->GetNode(), 0, 0, 0, 175);
-
-  const float buttonsTop = serviceTop + kServiceHeight + 20;
-  Button* optOut = ButtonRow(c, "OptOutButton", "Opt out of data sharing", buttonsTop, ui::Palette::SurfaceHigh);
-  // The two links share a row.
-  Button* privacy = ui::MakeButton(c, "PrivacyButton", "Privacy policy", ui::Palette::SurfaceHigh);
-  ui::At(&privacy->GetNode(), {0.5f, 1}, {-200, -(buttonsTop + 145)}, {380, 120});
-  Button* forum = ui::MakeButton(c, "ForumButton", "Player forum", ui::Palette::SurfaceHigh);
-  ui::At(&forum->GetNode(), {0.5f, 1}, {200, -(buttonsTop + 145)}, {380, 120});
-  Button* quit = ButtonRow(c, "QuitButton", "Quit game", buttonsTop + 290, ui::Palette::AccentDark);
+  const float top = serviceTop + kServiceHeight + 20;
+  Button* notation = GridButton(c, "NotationButton", "", top, 0, ui::Palette::SurfaceHigh);
+  Button* statistics = GridButton(c, "StatisticsButton", "Statistics", top, 1, ui::Palette::SurfaceHigh);
+  Button* exportSave = GridButton(c, "ExportButton", "Export save", top + kButtonStep, 0, ui::Palette::SurfaceHigh);
+  Button* importSave = GridButton(c, "ImportButton", "Import save", top + kButtonStep, 1, ui::Palette::SurfaceHigh);
+  Button* optOut = GridButton(c, "OptOutButton", "Opt out of data sharing", top + 2 * kButtonStep, 0, ui::Palette::SurfaceHigh);
+  Button* privacy = GridButton(c, "PrivacyButton", "Privacy policy", top + 2 * kButtonStep, 1, ui::Palette::SurfaceHigh);
+  Button* forum = GridButton(c, "ForumButton", "Player forum", top + 3 * kButtonStep, 0, ui::Palette::SurfaceHigh);
+  Button* quit = GridButton(c, "QuitButton", "Quit game", top + 3 * kButtonStep, 1, ui::Palette::AccentDark);
+  Text* version = ui::Label(c, "VersionLabel", "", ui::Fonts::Small, ui::Palette::TextDim);
+  ui::TopStrip(&version->GetNode(), top + 4 * kButtonStep + 6, 64, 300);
+  // Taps on it are counted (the tester tools listen); the label itself does nothing.
+  version->raycastTarget = true;
+  if (const GameManager* gm = GameManager::Ins()) version->text = gm->VersionLabel();
 
   auto* s = root->AddComponent<UISettingsPanel>();
   s->damageToggle = damage;
@@ -94,6 +109,7 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
   s->statusText = status;
   address->onSubmit.Subscribe([s](const std::string&) { s->ApplyServiceAddress(); });
   apply->onClick.Subscribe([s] { s->ApplyServiceAddress(); });
+  s->notationLabel = ui::ButtonLabel(notation);
   damage->onValueChanged.Subscribe([s](bool) { s->ToggleDamageNumbers(); });
   frame->onValueChanged.Subscribe([s](bool) { s->ToggleFrameRate(); });
   push->onValueChanged.Subscribe([s](bool) { s->TogglePushNotes(); });
@@ -101,11 +117,20 @@ UISettingsPanel* UISettingsPanel::Create(Scene& scene, Node* parent) {
   privacy->onClick.Subscribe([s] { s->OpenPrivacyPolicy(); });
   forum->onClick.Subscribe([s] { s->OpenForum(); });
   quit->onClick.Subscribe([s] { s->Quit(); });
+  notation->onClick.Subscribe([s] { s->CycleNotation(); });
+  statistics->onClick.Subscribe([] { OpenScreen(UIStatisticsScreen::kPanelName); });
+  exportSave->onClick.Subscribe([] {
+    OpenScreen(UISaveTransferScreen::kPanelName);
+    if (UISaveTransferScreen* t = UISaveTransferScreen::Ins()) t->Export();
+  });
+  importSave->onClick.Subscribe([] { OpenScreen(UISaveTransferScreen::kPanelName); });
   return s;
 }
 
 void UISettingsPanel::ApplyStoredSettings() {
   const PreferenceStore& prefs = PreferenceStore::Current();
+  const int notation = prefs.GetInt(Helper::kNumberNotationKey, 0);
+  Helper::SetNotation(notation >= 0 && notation <= 2 ? static_cast<NumberNotation>(notation) : NumberNotation::SHORT);
   PopoffTextManager::ShowDamageNumbers = prefs.GetInt(kDamageNumbersKey, 1) != 0;
   DisplaySettings::targetFrameRate = prefs.GetInt(kFrameRateKey, 0) == 1 ? 30 : 60;
 }
@@ -127,6 +152,7 @@ void UISettingsPanel::Refresh() {
   if (Toggle* t = frameToggle.Get()) t->SetIsOnWithoutNotify(prefs.GetInt(kFrameRateKey, 0) == 1);
   if (Toggle* t = pushToggle.Get()) t->SetIsOnWithoutNotify(prefs.GetInt(kPushNotesKey, 1) != 0);
   if (Button* b = optOutButton.Get()) b->GetNode().SetActive(prefs.GetInt(UITermsOfUse::kOptedOutKey, 0) == 0);
+  if (Text* t = notationLabel.Get()) t->text = "Numbers: " + Helper::NumberString(kNotationSample, true, true);
   if (TextField* f = addressField.Get()) {
     const TournamentManager* tm = TournamentManager::Ins();
     f->SetText(tm ? tm->BackendUrl() : prefs.GetString(TournamentManager::kBackendUrlKey, ""));
@@ -176,6 +202,20 @@ void UISettingsPanel::ApplyServiceAddress() {
   PreferenceStore::Current().SetString(TournamentManager::kBackendUrlKey, url);
   if (TournamentManager* tm = TournamentManager::Ins()) tm->SetBackendUrl(url);
   Refresh();
+}
+
+void UISettingsPanel::CycleNotation() {
+  const auto next = static_cast<NumberNotation>((static_cast<int>(Helper::Notation()) + 1) % 3);
+  Helper::SetNotation(next);
+  PreferenceStore::Current().SetInt(Helper::kNumberNotationKey, static_cast<int>(next));
+  // Every amount bound to a resource is written again in the new notation.
+  if (AssetDatabase* db = AssetDatabase::Current())
+    for (ResourceType* t : db->All<ResourceType>()) t->TriggerUpdate();
+  Refresh();
+}
+
+void UISettingsPanel::OpenScreen(const std::string& panelName) {
+  if (PanelManager* pm = PanelManager::Ins()) pm->ShowPanel(panelName);
 }
 
 void UISettingsPanel::ToggleDamageNumbers() {

@@ -1,11 +1,13 @@
 // The settings screen: damage numbers, 30 fps mode, the notifications switch, music and
-// effects, the tournament service's address (with how the game stands with it), the opt-out
-// of data sharing (only while not opted out), links and quitting. Refreshed every time it is
-// shown; the service's status follows while it is open.
+// effects, the tournament service's address (with how the game stands with it), the number
+// notation, the statistics screen, export and import of the save, the opt-out of data sharing
+// (only while not opted out), links, quitting and the version label. Refreshed every time it
+// is shown; the service's status follows while it is open.
 //
 // Node paths under "[Panel] Settings": Content/{DamageNumbersToggle, FrameRateToggle,
 // NotificationsToggle, MusicToggle, SfxToggle, Service/{Title, AddressField, ApplyButton,
-// Status}, OptOutButton, PrivacyButton, ForumButton, QuitButton}, Header/BackButton.
+// Status}, NotationButton, StatisticsButton, ExportButton, ImportButton, OptOutButton,
+// PrivacyButton, ForumButton, QuitButton, VersionLabel}, Header/BackButton.
 #pragma once
 #include <functional>
 #include <string>
@@ -45,11 +47,14 @@ class UISettingsPanel : public Singleton<UISettingsPanel>, public IPanelView {
   // Takes the address in the field: empty turns tournaments off, a usable http(s) address
   // is stored and used at once, anything else is refused with a note and changes nothing.
   void ApplyServiceAddress();
+  // Short forms, then scientific, then engineering, then back (stored under "numberNotation").
+  void CycleNotation();
+  static void OpenScreen(const std::string& panelName);
   void Refresh();
   void RefreshServiceStatus();
   const std::string& ServiceStatusText() const { return serviceStatus; }
 
-  // The stored options in effect from the start (damage numbers, frame rate).
+  // The stored options in effect from the start (damage numbers, frame rate, notation).
   static void ApplyStoredSettings();
 
   void Awake() override;
@@ -68,6 +73,7 @@ class UISettingsPanel : public Singleton<UISettingsPanel>, public IPanelView {
   std::string addressError;  // the refusal of the last address applied, until another is
   std::string serviceStatus;
   double sinceStatus = 0;
+  Ref<Text> notationLabel;
 };
 
 }  // namespace ev
