@@ -113,9 +113,11 @@ void GameApp::Restart(StoreRestart::Request request) {
   // The clocks run on, as across a scene switch (scripts are timed from the start of the run).
   const double time = Time::time, unscaledTime = Time::unscaledTime, realtime = Time::realtimeSinceStartup;
   const long frameCount = Time::frameCount;
+  const double clockShift = RealWallClock::ShiftSeconds();  // time skipped ahead stays skipped
   scene.reset();
   if (request.change) request.change(*prefs);
   ResetProcess();
+  RealWallClock::Shift(clockShift);
   InstallServices();
   Scenes::Reset();
   RegisterScenes(hooks, extraModules);

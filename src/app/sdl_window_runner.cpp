@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/script_player.h"
 #include "app/window_runner.h"
+#include "engine/frame_timing.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #ifdef EMBERVAULT_HAS_LIBNOTIFY
@@ -184,7 +185,10 @@ int RunWindow(const AppOptions& options) {
       dt = std::clamp(dt, 0.0, 1.0 / 3.0);
       app.Frame(dt);
 
-      renderer.Draw(&app.GetScene(), Input::screenWidth, Input::screenHeight);
+      {
+        FrameTiming::Scope measured(FrameTiming::Phase::DRAW);
+        renderer.Draw(&app.GetScene(), Input::screenWidth, Input::screenHeight);
+      }
       ++frames;
       if (frameLimit > 0 && frames >= frameLimit) {
         if (options.screenshot) exitCode = sdl::SaveScreenshot(s.Renderer(), *options.screenshot) ? 0 : 1;

@@ -1,5 +1,5 @@
 // The economy's part of the game scene (the ledger, chest kinds, game speed and play time)
-// and of the headless runner (the ledger report and the grant cheat).
+// and of the headless runner (the ledger report).
 #include "economy/economy_module.h"
 
 #include "engine/game_module.h"
@@ -40,21 +40,6 @@ void RegisterHooks(RunnerHooks& hooks) {
     for (const ResourceData& r : rm->SaveWrapper.AvailableResources) out[r.TempID] = r.Amount;
     if (!rm->UnknownStoredEntries().empty()) out["(kept, not in content)"] = rm->UnknownStoredEntries();
     return out;
-  });
-  // {"grant": {"RT_...": amount, ...}}: adds to the ledger as the cheat menu does (no multiplier).
-  hooks.AddScriptCommand("grant", [](const json& c, ScriptContext&) {
-    const json& g = c["grant"];
-    ResourceManager* rm = ResourceManager::Ins();
-    AssetDatabase* db = AssetDatabase::Current();
-    if (!g.is_object() || !rm || !db) return Log::Warning("Script: grant needs {\"RT_...\": amount} and a ledger");
-    for (auto& [id, amount] : g.items()) {
-      ResourceType* type = db->Get<ResourceType>(id);
-      if (!type || !amount.is_number()) {
-        Log::Warning("Script: grant of " + id + " skipped (unknown resource or no amount)");
-        continue;
-      }
-      rm->AddResource(type, amount.get<double>(), true, false, false);
-    }
   });
 }
 }  // namespace

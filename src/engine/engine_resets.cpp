@@ -9,6 +9,7 @@
 #include "engine/services/review_prompt.h"
 #include "engine/time.h"
 #include "engine/ui/ui_input.h"
+#include "engine/wall_clock.h"
 
 namespace ev {
 namespace {
@@ -23,6 +24,7 @@ EV_PROCESS_RESET("input", [] {
   UIInput::Reset();
 });
 EV_PROCESS_RESET("random", [] { Random::InitState(1); });
+EV_PROCESS_RESET("real clock shift", [] { RealWallClock::ResetShift(); });
 EV_PROCESS_RESET("platform", [] {
   Platform::Reset();
   DisplaySettings::Reset();

@@ -1,7 +1,9 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "engine/frame_timing.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -163,6 +165,8 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::Tick(double realDeltaTime) {
+  FrameTiming::BeginFrame();
+  const auto tickStart = std::chrono::steady_clock::now();
   Time::Advance(realDeltaTime);
   if (physics) physics->Step(Time::deltaTime);
   RunPendingStarts();
@@ -182,6 +186,7 @@ void Scene::Tick(double realDeltaTime) {
     }
   }
   FlushDestroyed();
+  FrameTiming::EndTick(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
 }
 
 void Scene::DropReleased() {

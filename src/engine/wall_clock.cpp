@@ -11,14 +11,22 @@ RealWallClock& RealClock() {
   return c;
 }
 WallClock* current = nullptr;
+int64_t shiftMs = 0;
 }  // namespace
 
 WallClock& WallClock::Current() { return current ? *current : RealClock(); }
 void WallClock::SetCurrent(WallClock* clock) { current = clock; }
 
 UtcTime RealWallClock::UtcNow() const {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()) +
+         std::chrono::milliseconds(shiftMs);
 }
+
+void RealWallClock::Shift(double seconds) {
+  if (std::isfinite(seconds)) shiftMs += std::llround(seconds * 1000.0);
+}
+double RealWallClock::ShiftSeconds() { return static_cast<double>(shiftMs) / 1000.0; }
+void RealWallClock::ResetShift() { shiftMs = 0; }
 
 UtcTime SimulatedWallClock::DefaultStart() {
   using namespace std::chrono;

@@ -35,6 +35,11 @@ class WallClock {
 class RealWallClock : public WallClock {
  public:
   UtcTime UtcNow() const override;
+  // The tester tools' time away without waiting: the real clock reads this much later from
+  // now on. Kept across a restart of the game in the same process.
+  static void Shift(double seconds);
+  static double ShiftSeconds();
+  static void ResetShift();
 };
 
 class SimulatedWallClock : public WallClock {

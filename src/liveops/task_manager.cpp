@@ -184,6 +184,17 @@ void TaskManager::CheckCurrentTasks() {
   RedrawBar();
 }
 
+bool TaskManager::CompleteCurrentTask() {
+  TaskData* task = GetCurrentTask();
+  if (!task) return false;
+  TaskMetaData& m = GetMetaData(task);
+  if (m.IsComplete()) return false;
+  m.State = static_cast<int32_t>(States::COMPLETE);
+  OnTaskCompleted().Raise(task);
+  RedrawBar();
+  return true;
+}
+
 void TaskManager::RollRandomTask() {
   const double highestZone = StatisticManager::GetStatistic(Stats::REACHED_ZONE, "max");
   std::vector<size_t> candidates;

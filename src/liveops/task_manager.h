@@ -52,6 +52,9 @@ class TaskManager : public Singleton<TaskManager>, public ISaveable {
   static std::string GetTaskID(const TaskData& task);
   std::string GetTaskTitle(TaskData* task);
   void CheckCurrentTasks();
+  // Tester tools: the current task counts as reached, its reward waits for the task button.
+  // False without a task or when it is complete already.
+  bool CompleteCurrentTask();
   // The task button: pays a complete task and moves on; anything else does nothing.
   // Returns whether a reward was paid.
   bool AcceptCompletedTask();

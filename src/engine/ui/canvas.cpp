@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/asset_database.h"
+#include "engine/frame_timing.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
@@ -51,7 +52,10 @@ void Canvas::OnDisable() {
 
 void Canvas::Update() { UIInput::ProcessFrame(); }
 
-void Canvas::LateUpdate() { LayoutGroup::LayoutCanvas(GetNode()); }
+void Canvas::LateUpdate() {
+  FrameTiming::Scope measured(FrameTiming::Phase::LAYOUT);
+  LayoutGroup::LayoutCanvas(GetNode());
+}
 
 void Canvas::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   sortingOrder = JsonGet<int>(f, "sortingOrder", sortingOrder);
