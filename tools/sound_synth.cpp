@@ -79,10 +79,35 @@ void Note(Buffer& b, double start, double len, int midi, double vol, const std::
   Sweep(b, start, len, NoteHz(midi), NoteHz(midi), vol, decay, wave);
 }
 
-void WriteWav(const std::filesystem::path& file, const Buffer& b) {
+// Loudness: every clip is brought to a target level measured over the whole clip (the RMS
+// level, what `sox FILE -n stats` reports as "RMS lev dB"), so effects sit within a few dB of
+// each other whatever their shape; peaks are rounded off by a soft limiter under the ceiling.
+constexpr double kEffectRmsDb = -15.0;
+constexpr double kMusicRmsDb = -17.0;
+constexpr double kCeiling = 0.89;  // about -1 dBFS
+
+double RmsDb(const Buffer& b) {
+  double sum = 0;
+  for (double v : b) sum += v * v;
+  return b.empty() || sum <= 0 ? -200.0 : 10.0 * std::log10(sum / static_cast<double>(b.size()));
+}
+
+Buffer Leveled(const Buffer& in, double targetDb) {
   double peak = 1e-9;
-  for (double v : b) peak = std::max(peak, std::fabs(v));
-  const double gain = 0.89 / peak;
+  for (double v : in) peak = std::max(peak, std::fabs(v));
+  Buffer out(in.size());
+  double gain = kCeiling / peak;
+  for (int pass = 0; pass < 8; ++pass) {
+    for (size_t i = 0; i < in.size(); ++i) out[i] = kCeiling * std::tanh(in[i] * gain / kCeiling);
+    const double off = targetDb - RmsDb(out);
+    if (std::fabs(off) < 0.2) break;
+    gain *= std::pow(10.0, off / 20.0);
+  }
+  return out;
+}
+
+void WriteWav(const std::filesystem::path& file, const Buffer& raw, double targetDb = kEffectRmsDb) {
+  const Buffer b = Leveled(raw, targetDb);
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -100,9 +125,24 @@ void WriteWav(const std::filesystem::path& file, const Buffer& b) {
   out.write("data", 4);
   u32(dataBytes);
   for (double v : b) {
-    auto s = static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767));
+    auto s = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
     u16(static_cast<uint16_t>(s));
   }
+}
+
+double Saw(double phase) { return 2.0 * std::fmod(phase, 1.0) - 1.0; }
+
+// Metal: a few inharmonic partials that die fast, over a click.
+void Clank(Buffer& b, double start, double base, double vol) {
+  const double partials[] = {1.0, 2.37, 3.61, 5.12};
+  for (int i = 0; i < 4; ++i) Sweep(b, start, 0.35, base * partials[i], base * partials[i] * 0.99, vol / (1 + i), 9 + 4 * i, Sine);
+  NoiseBurst(b, start, 0.03, vol, 60, 0.9);
+}
+
+// A drum: a falling sine thump and a little noise.
+void Drum(Buffer& b, double start, double vol) {
+  Sweep(b, start, 0.3, 120, 45, vol, 9, Sine);
+  NoiseBurst(b, start, 0.08, vol * 0.5, 40, 0.3);
 }
 
 // A looping tune: bass, arpeggio and a lead line over a short chord progression.
@@ -204,12 +244,142 @@ int main(int argc, char** argv) {
   {  // the fight loop: A minor, F, C, G
     std::vector<std::vector<int>> chords = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
     std::vector<int> lead = {76, 72, 74, 76, 77, 76, 72, 69, 72, 74, 76, 79, 74, 71, 67, 71};
-    WriteWav(dir / "music_fight.wav", Tune(chords, lead, 128, 8));
+    WriteWav(dir / "music_fight.wav", Tune(chords, lead, 128, 8), kMusicRmsDb);
   }
   {  // the title: slower, C, A minor, F, G
     std::vector<std::vector<int>> chords = {{48, 52, 55}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     std::vector<int> lead = {72, 0, 76, 79, 81, 79, 76, 72, 74, 0, 77, 74, 71, 74, 79, 0};
-    WriteWav(dir / "music_title.wav", Tune(chords, lead, 96, 4));
+    WriteWav(dir / "music_title.wav", Tune(chords, lead, 96, 4), kMusicRmsDb);
+  }
+  // ---- the fight's kinds: how each sounds when hit and when it falls
+  {  // flesh: a wet slap
+    Buffer b = Make(0.16);
+    NoiseBurst(b, 0, 0.12, 0.7, 35, 0.25);
+    Sweep(b, 0, 0.1, 170, 60, 0.7, 25, Sine);
+    WriteWav(dir / "sfx_hit_flesh.wav", b);
+  }
+  {  // squelch: a bubbly, wobbling splat
+    Buffer b = Make(0.22);
+    NoiseBurst(b, 0, 0.18, 0.6, 18, 0.12);
+    Sweep(b, 0, 0.2, 420, 110, 0.5, 12, [](double p) { return Sine(p) + 0.4 * Sine(p * 3.1); });
+    WriteWav(dir / "sfx_hit_squelch.wav", b);
+  }
+  {  // heavy: a deep thump for the big ones
+    Buffer b = Make(0.3);
+    Sweep(b, 0, 0.28, 95, 38, 0.9, 10, Sine);
+    NoiseBurst(b, 0, 0.16, 0.5, 20, 0.08);
+    WriteWav(dir / "sfx_hit_heavy.wav", b);
+  }
+  {  // metal: a clank on plate
+    Buffer b = Make(0.35);
+    Clank(b, 0, 520, 0.6);
+    WriteWav(dir / "sfx_hit_metal.wav", b);
+  }
+  {  // a groan that sinks away
+    Buffer b = Make(0.6);
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double f = 170 - 90 * t + 8 * std::sin(2 * kPi * 7 * t);
+      phase += f / kRate;
+      b[i] += (0.6 * Saw(phase) + 0.4 * Square(phase * 2, 0.3)) * 0.5 * Env(t, 0.58, 0.03, 0.2) * std::exp(-1.5 * t);
+    }
+    NoiseBurst(b, 0, 0.5, 0.12, 4, 0.1);
+    WriteWav(dir / "sfx_death_groan.wav", b);
+  }
+  {  // skittering legs: quick chirps
+    Buffer b = Make(0.45);
+    for (int i = 0; i < 7; ++i) {
+      const double t0 = i * 0.055;
+      Sweep(b, t0, 0.04, 2200 - i * 160, 1500 - i * 120, 0.35, 40, Triangle);
+      NoiseBurst(b, t0, 0.02, 0.4, 80, 0.8);
+    }
+    WriteWav(dir / "sfx_death_skitter.wav", b);
+  }
+  {  // a pop and a spatter
+    Buffer b = Make(0.5);
+    NoiseBurst(b, 0, 0.06, 1.0, 40, 0.7);
+    Sweep(b, 0, 0.16, 650, 90, 0.7, 14, Sine);
+    NoiseBurst(b, 0.05, 0.4, 0.35, 9, 0.18);
+    WriteWav(dir / "sfx_death_pop.wav", b);
+  }
+  {  // a heavy body hits the ground twice
+    Buffer b = Make(0.5);
+    Drum(b, 0, 0.9);
+    Drum(b, 0.14, 0.6);
+    NoiseBurst(b, 0.14, 0.3, 0.25, 10, 0.1);
+    WriteWav(dir / "sfx_death_thud.wav", b);
+  }
+  {  // a hex breaking up: falling notes and a shimmer
+    Buffer b = Make(0.7);
+    const int notes[] = {79, 75, 72, 67, 63};
+    for (int i = 0; i < 5; ++i) Note(b, i * 0.08, 0.22, notes[i], 0.3, [](double p) { return Square(p, 0.25); }, 8);
+    NoiseBurst(b, 0, 0.6, 0.15, 5, 0.95);
+    WriteWav(dir / "sfx_death_hex.wav", b);
+  }
+  {  // armour falling apart
+    Buffer b = Make(0.6);
+    Clank(b, 0, 480, 0.6);
+    Clank(b, 0.09, 610, 0.45);
+    Clank(b, 0.22, 390, 0.5);
+    Drum(b, 0.22, 0.5);
+    WriteWav(dir / "sfx_death_clank.wav", b);
+  }
+  {  // a roar: a low, rough voice that swells and drops
+    Buffer b = Make(0.9);
+    Noise n;
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double f = 120 + 30 * std::sin(kPi * t / 0.9) - 50 * t;
+      phase += f / kRate;
+      const double rough = 0.7 + 0.3 * std::sin(2 * kPi * 31 * t);
+      b[i] += (Saw(phase) * 0.6 + n.Next() * 0.25) * rough * Env(t, 0.88, 0.06, 0.3);
+    }
+    Drum(b, 0, 0.6);
+    WriteWav(dir / "sfx_death_roar.wav", b);
+  }
+  {  // a hero takes a hit: a short grunt
+    Buffer b = Make(0.14);
+    Sweep(b, 0, 0.1, 320, 190, 0.6, 15, [](double p) { return Square(p, 0.4) * 0.6 + Sine(p) * 0.4; });
+    NoiseBurst(b, 0, 0.06, 0.4, 50, 0.5);
+    WriteWav(dir / "sfx_hero_hurt.wav", b);
+  }
+  {  // a hero falls: a sad falling line
+    Buffer b = Make(1.0);
+    const int notes[] = {69, 65, 62, 57};
+    for (int i = 0; i < 4; ++i) Note(b, i * 0.16, i == 3 ? 0.5 : 0.2, notes[i], 0.35, Triangle, 2.5);
+    Note(b, 0.48, 0.5, 45, 0.25, Sine, 2);
+    WriteWav(dir / "sfx_hero_fall.wav", b);
+  }
+  {  // the boss arrives: three drum blows and a rising stab before its theme
+    Buffer b = Make(2.2);
+    Drum(b, 0, 1.0);
+    Drum(b, 0.45, 1.0);
+    Drum(b, 0.7, 1.0);
+    const int chord[] = {38, 45, 50, 53};
+    for (int m : chord) Sweep(b, 0.95, 1.2, NoteHz(m) * 0.98, NoteHz(m), 0.25, 1.6, Saw);
+    NoiseBurst(b, 0.95, 1.0, 0.35, 3, 0.05);
+    WriteWav(dir / "music_boss_intro.wav", b, kMusicRmsDb);
+  }
+  {  // the boss theme: D minor, driving eighths, heavier drums
+    const double beat = 60.0 / 140;
+    const int bars = 8;
+    Buffer b = Make(beat * 4 * bars);
+    const std::vector<std::vector<int>> chords = {{50, 53, 57}, {46, 50, 53}, {48, 52, 55}, {45, 49, 52}};
+    const std::vector<int> lead = {74, 72, 69, 72, 74, 77, 76, 72, 70, 69, 65, 69, 73, 76, 73, 69};
+    for (int bar = 0; bar < bars; ++bar) {
+      const auto& ch = chords[bar % chords.size()];
+      const double t0 = bar * 4 * beat;
+      for (int e = 0; e < 8; ++e) Note(b, t0 + e * beat / 2, beat * 0.45, ch[0] - 12, 0.32, Saw, 3.0);
+      for (int q = 0; q < 4; ++q) {
+        const int m = lead[(bar * 4 + q) % lead.size()];
+        Note(b, t0 + q * beat, beat * 0.9, m, 0.14, [](double p) { return Square(p, 0.5) * 0.5 + Saw(p) * 0.5; }, 1.2);
+      }
+      for (int q = 0; q < 4; ++q) Drum(b, t0 + q * beat, q % 2 == 0 ? 0.55 : 0.35);
+      for (int k = 0; k < 8; ++k) NoiseBurst(b, t0 + k * beat / 2 + beat / 4, 0.04, 0.07, 50, 0.95);
+    }
+    WriteWav(dir / "music_boss.wav", b, kMusicRmsDb);
   }
   std::printf("sounds written to %s\n", dir.string().c_str());
   return 0;

@@ -1,6 +1,7 @@
 // The windowed face of the game: a resizable portrait window, the real clock, mouse and touch
 // into Input, the same scene as headless, drawn every frame; closing the window quits with a
-// save. --screenshot FILE --frames N draws N frames, writes the last one as PNG and exits.
+// save. --screenshot FILE --frames N draws N frames of 1/60 s of game time each, as fast as
+// they draw, writes the last one as PNG and exits.
 #include <SDL.h>
 
 #include <chrono>
@@ -183,6 +184,8 @@ int RunWindow(const AppOptions& options) {
       last = now;
       // A stall (a dragged window, a debugger) must not become one giant game step.
       dt = std::clamp(dt, 0.0, 1.0 / 3.0);
+      // A screenshot run steps game time by whole frames, so the same run gives the same picture.
+      if (options.screenshot) dt = 1.0 / 60.0;
       app.Frame(dt);
 
       {
@@ -199,7 +202,7 @@ int RunWindow(const AppOptions& options) {
       if (frames % 30 == 0) fps30 = PreferenceStore::Current().GetInt("use30fpsMode", 0);
       // 30 fps on request; without vsync (software or virtual displays) hold 60.
       double target = fps30 == 1 ? 1.0 / 30.0 : (s.HasVsync() ? 0.0 : 1.0 / 60.0);
-      if (target > 0) {
+      if (target > 0 && !options.screenshot) {
         auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
         if (next > Clock::now()) std::this_thread::sleep_until(next);
       }

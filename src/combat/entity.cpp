@@ -573,6 +573,8 @@ void Entity::Interrupt() {
   StopRoutine(currentSkillRoutine);
   TempData.Clear();
   StopAllRoutines();
+  // A hit flash stopped halfway would stay on (a white corpse).
+  EntityVisuals::SetFlash(SpriteHolder, 0);
   currentSkillRoutine = {};
   StartBrain();
   // A corpse keeps its appointment with removal.

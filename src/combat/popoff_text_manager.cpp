@@ -12,6 +12,11 @@ EV_REGISTER_COMPONENT(PopoffTextManager, "PopoffTextManager");
 
 void PopoffTextManager::Awake() { SetIns(this); }
 
+Event<const UIDamageNumber&>& PopoffTextManager::OnNumberShown() {
+  static Event<const UIDamageNumber&> e;
+  return e;
+}
+
 void PopoffTextManager::OnDestroy() {
   if (Ins() == this) SetIns(nullptr);
   numbers.clear();
@@ -40,6 +45,7 @@ UIDamageNumber* PopoffTextManager::ShowText(const std::string& text, Vec2 screen
     numbers.push_back(free);
   }
   free->StartNumber(text, screenPos, color, gravity, lifeTime, startScale, speed, CombatContext::ScreenWidth());
+  OnNumberShown().Raise(*free);
   return free;
 }
 

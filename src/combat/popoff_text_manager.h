@@ -7,6 +7,7 @@
 
 #include "combat/ui_damage_number.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/singleton.h"
 #include "engine/math.h"
 
@@ -26,6 +27,8 @@ class PopoffTextManager : public Singleton<PopoffTextManager> {
   UIDamageNumber* ShowTextWorld(const std::string& text, Vec2 worldPos, Color color, float gravity, float lifeTime,
                                 float startScale, float speed);
   const std::vector<UIDamageNumber*>& Numbers() const { return numbers; }
+  // Every number as it starts (the fight's feedback rings a critical hit).
+  static Event<const UIDamageNumber&>& OnNumberShown();
   size_t ActiveCount() const;
 
  private:

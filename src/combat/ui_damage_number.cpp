@@ -61,6 +61,13 @@ void UIDamageNumber::Update() {
   Apply();
 }
 
+float UIDamageNumber::FontSize() const { return label ? label->fontSize : 48.0f; }
+
+void UIDamageNumber::Nudge(Vec2 delta) {
+  position += delta;
+  Apply();
+}
+
 void UIDamageNumber::Apply() {
   GetNode().SetPosition(Vec3{position, 0});
   if (label) {

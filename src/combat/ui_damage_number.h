@@ -29,6 +29,9 @@ class UIDamageNumber : public Component {
   float Alpha() const { return alpha; }
   float Timer() const { return timer; }
   Color TextColor() const { return color; }
+  float FontSize() const;
+  // Moves the number (it goes on from there): the overlay layout steps it aside.
+  void Nudge(Vec2 delta);
 
  private:
   void Apply();

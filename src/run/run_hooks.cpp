@@ -99,6 +99,15 @@ void RegisterRunHooks(RunnerHooks& hooks) {
     am->LoadArea(index);
     Log::Info("Script: zone now " + std::to_string(AreaManager::CurrentAreaIndex));
   });
+  // {"wave": n}: the debug menu's wave setter (a tester's jump to a later wave; set before the
+  // first frame, the first wave's groups are rolled for it).
+  hooks.AddScriptCommand("wave", [](const json& c, ScriptContext&) {
+    WaveManager* wm = WaveManager::Ins();
+    if (!wm || !c["wave"].is_number_integer() || c["wave"].get<int>() < 1)
+      return Log::Warning("Script: wave needs a wave number from 1 and a wave manager");
+    wm->SetWave(c["wave"].get<int>(), 0);
+    Log::Info("Script: wave now " + std::to_string(wm->GetWaveCurrent()));
+  });
   // {"heroScreen": true}: opening the hero screen recalculates every hero's tier.
   hooks.AddScriptCommand("heroScreen", [](const json&, ScriptContext&) {
     if (HeroManager* hm = HeroManager::Ins()) hm->CalculateAllHeroTiers();

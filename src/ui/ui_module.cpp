@@ -62,6 +62,13 @@ void AddGameScreen(Scene& scene, AssetDatabase& db) {
   if (!scene.FindObjectOfType<GameHud>(true)) GameHud::Create(scene, db);
 }
 
+// The fight's looks and feedback (fighter looks, shakes and banners, the overlay text
+// layout): after the game screen, so the layout runs after the overlays have moved.
+void AddFightPresentation(Scene& scene, AssetDatabase& db) {
+  if (const Prefab* p = db.Get<Prefab>("P_FightPresentation")) scene.Instantiate(*p);
+  else Log::Warning("No P_FightPresentation; the fight shows no fighter looks or feedback");
+}
+
 void AddSettingsScreen(Scene& scene) {
   UISettingsPanel::ApplyStoredSettings();
   if (PanelManager* pm = PanelManager::Ins()) UISettingsPanel::Create(scene, &pm->GetNode());
@@ -113,6 +120,7 @@ void InstallUi(GameSceneBuilder& b) {
   BuildGeneratorScreen(scene, db);
   AddGameScreen(scene, db);  // after the screens its buttons open
   BuildBoostHud(scene, db);
+  AddFightPresentation(scene, db);
   AddSettingsScreen(scene);
   BuildSettingsScreens(scene);
   BuildLiveOpsScreens(scene, db);

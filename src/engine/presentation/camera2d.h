@@ -11,6 +11,9 @@ class Camera2D : public Component {
  public:
   float orthographicSize = 5.0f;
   Color background{0.08f, 0.07f, 0.10f, 1};
+  // Added to where the world is drawn (a screen shake); the view, input and every game rule
+  // keep the camera's own position.
+  Vec2 drawOffset{};
 
   // The first enabled camera; null when there is none.
   static Camera2D* Main();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "engine/asset_database.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
@@ -51,6 +53,19 @@ void Sprite::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   size = Vec2FromJson(f, "size", size);
   pivot = Vec2FromJson(f, "pivot", pivot);
   visible = JsonGet<bool>(f, "visible", visible);
+  if (auto d = f.find("decals"); d != f.end() && d->is_array()) {
+    decals.clear();
+    for (const auto& e : *d) {
+      if (!e.is_object()) continue;
+      SpriteDecal decal;
+      decal.spriteId = JsonGet<std::string>(e, "sprite", "");
+      if (auto a = e.find("area"); a != e.end() && a->is_array() && a->size() == 4 &&
+                                   std::all_of(a->begin(), a->end(), [](const auto& v) { return v.is_number(); }))
+        decal.area = {(*a)[0].get<float>(), (*a)[1].get<float>(), (*a)[2].get<float>(), (*a)[3].get<float>()};
+      decal.color = ColorFromJson(e, "color", decal.color);
+      if (!decal.spriteId.empty()) decals.push_back(decal);
+    }
+  }
   if (auto m = f.find("material"); m != f.end() && m->is_object()) {
     for (auto& [key, value] : m->items()) {
       if (value.is_number()) SetMaterialFloat(key, value.get<float>());

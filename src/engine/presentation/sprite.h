@@ -5,12 +5,23 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/presentation/animation_target.h"
 
 namespace ev {
+
+// A picture drawn on top of a sprite with the sprite's own transform, pose, flips and
+// material: armour on a body, a mark on a shield. Its area is a fraction of the sprite's
+// picture (x from the left, y from the bottom), so it stays in place through every pose.
+struct SpriteDecal {
+  std::string spriteId;
+  Rect area{0, 0, 1, 1};
+  Color color = Color::White();
+  bool operator==(const SpriteDecal&) const = default;
+};
 
 class Sprite : public Component, public AnimationTarget {
  public:
@@ -25,6 +36,7 @@ class Sprite : public Component, public AnimationTarget {
   Vec2 size{1, 1};           // world units before the node's scale
   Vec2 pivot{0.5f, 0.5f};    // the point of the picture at the node position, fraction of size
   bool visible = true;
+  std::vector<SpriteDecal> decals;  // drawn right after the sprite, in order
 
   // Pose from an Animator, applied on top of the node's transform when drawn.
   AnimationPose pose;
@@ -51,7 +63,8 @@ class Sprite : public Component, public AnimationTarget {
   void ApplyAnimationPose(const AnimationPose& p) override { pose = p; }
 
   // Fields: "sprite", "color", "flipX", "flipY", "sortingOrder", "size" ([w, h] or one number),
-  // "pivot", "visible", "material" {name: number or colour}.
+  // "pivot", "visible", "material" {name: number or colour}, "decals" [{"sprite", "area"
+  // [x, y, w, h], "color"}].
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void OnEnable() override;
   void OnDisable() override;

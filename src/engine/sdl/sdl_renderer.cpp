@@ -103,7 +103,7 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     Vec3 scale = n.LossyScale();
     float rotation = n.Rotation() + s->pose.rotation;
     Vec2 size{s->size.x * std::fabs(scale.x) * s->pose.scale.x, s->size.y * std::fabs(scale.y) * s->pose.scale.y};
-    Vec2 anchor = n.Position2D() + Rotate(s->pose.offset, n.Rotation());
+    Vec2 anchor = n.Position2D() + Rotate(s->pose.offset, n.Rotation()) + cam->drawOffset;
     float radius = std::max(std::fabs(size.x), std::fabs(size.y));
     if (!cam->IsVisible(anchor, radius)) continue;
     Vec2 px = cam->WorldToScreen(anchor, outW, outH);
@@ -135,7 +135,35 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
         SDL_RenderCopyExF(renderer, sil, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
       }
     }
+    if (!s->decals.empty()) DrawDecals(*s, dst, centre, rotation, flip);
     ++stats.sprites;
+  }
+}
+
+// Each decal takes its part of the sprite's rectangle (mirrored with the sprite) and turns
+// about the sprite's own pivot, so it sits where it belongs through every pose.
+void Renderer::DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint centre, float rotation, int flip) {
+  const Color base = s.DrawColor();
+  const Color flash = s.FlashColor();
+  const bool flashing = flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f;
+  for (const SpriteDecal& d : s.decals) {
+    const float fx = (flip & SDL_FLIP_HORIZONTAL) ? 1.0f - d.area.x - d.area.width : d.area.x;
+    const float fy = (flip & SDL_FLIP_VERTICAL) ? d.area.y : 1.0f - d.area.y - d.area.height;
+    SDL_FRect part{dst.x + dst.w * fx, dst.y + dst.h * fy, dst.w * d.area.width, dst.h * d.area.height};
+    if (part.w < 0.5f || part.h < 0.5f) continue;
+    auto& e = sprites->Get(d.spriteId, static_cast<int>(std::ceil(part.w)), static_cast<int>(std::ceil(part.h)));
+    if (!e.texture) continue;
+    SDL_FPoint pivot{dst.x + centre.x - part.x, dst.y + centre.y - part.y};
+    const Color c{base.r * d.color.r, base.g * d.color.g, base.b * d.color.b, base.a * d.color.a};
+    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+    SDL_RenderCopyExF(renderer, e.texture, nullptr, &part, -rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
+    if (flashing)
+      if (SDL_Texture* sil = sprites->Silhouette(e)) {
+        SDL_SetTextureColorMod(sil, Byte(flash.r), Byte(flash.g), Byte(flash.b));
+        SDL_SetTextureAlphaMod(sil, Byte(c.a));
+        SDL_RenderCopyExF(renderer, sil, nullptr, &part, -rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
+      }
   }
 }
 
@@ -148,7 +176,7 @@ void Renderer::DrawFloatingTexts(Scene* scene, int outW, int outH) {
     Vec2 px;
     if (t->space == FloatingText::Spaces::WORLD) {
       if (!cam) continue;
-      px = cam->WorldToScreen(pos, outW, outH);
+      px = cam->WorldToScreen(pos + cam->drawOffset, outW, outH);
     } else {
       px = ScreenLayout::CanvasToScreen(pos, outW, outH);
     }

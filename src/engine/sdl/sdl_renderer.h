@@ -15,6 +15,7 @@
 
 namespace ev {
 class Scene;
+class Sprite;
 }
 
 namespace ev::sdl {
@@ -39,6 +40,7 @@ class Renderer {
   void DrawFloatingTexts(Scene* scene, int outW, int outH);
   void DrawWidgets(int outW, int outH);
   void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
+  void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint centre, float rotation, int flip);
 
   SDL_Renderer* renderer;
   std::unique_ptr<TextRenderer> texts;

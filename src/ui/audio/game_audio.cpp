@@ -81,6 +81,11 @@ void GameAudio::PlaySFX(const std::string& clip, float pitchRandomness) {
   p->PlayEffect(clip, 2.0f, pitch);
 }
 
+void GameAudio::PlaySFXAtPitch(const std::string& clip, float pitch) {
+  if (!IsSFXEnabled() || clip.empty()) return;
+  if (AudioPlayer* p = Player()) p->PlayEffect(clip, 2.0f, pitch);
+}
+
 void GameAudio::PlaySFXDelayed(const std::string& clip, float delay, float pitchRandomness) {
   if (!IsSFXEnabled() || clip.empty()) return;
   AudioPlayer* p = Player();

@@ -28,6 +28,8 @@ class GameAudio : public Singleton<GameAudio> {
   static bool IsSFXEnabled() { return IsEnabled(AudioPlayer::SFX); }
 
   void PlaySFX(const std::string& clip, float pitchRandomness = 0);
+  // The fight's own looks play at a pitch they chose (from the presentation generator).
+  void PlaySFXAtPitch(const std::string& clip, float pitch);
   void PlaySFXDelayed(const std::string& clip, float delay, float pitchRandomness = 0);
   void SetMusic(const std::string& loopingClip, const std::string& introClip = "");
   void ToggleMusic() { Toggle(AudioPlayer::MUSIC); }

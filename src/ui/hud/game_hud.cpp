@@ -43,6 +43,7 @@ void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
     HeroBarOffset = JsonGet<float>(*it, "HeroOffset", HeroBarOffset);
     EnemyBarOffset = JsonGet<float>(*it, "EnemyOffset", EnemyBarOffset);
     BarHeight = JsonGet<float>(*it, "ManagerOffset", BarHeight);
+    BarAnchor = JsonGet<std::string>(*it, "Anchor", BarAnchor);
   }
   OverlayAnimations = db.Ref<AnimationSet>(f, "OverlayAnimations", "GameHud");
   if (auto it = f.find("FighterAnimations"); it != f.end() && it->is_object()) {
@@ -193,6 +194,7 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   info->DefaultHeroOffset = HeroBarOffset;
   info->DefaultEnemyOffset = EnemyBarOffset;
   info->offset = BarHeight;
+  info->DefaultAnchor = BarAnchor;
 
   // The hero model view of the hero screens, far off the field where the fight camera never looks.
   Node* view = scene.CreateNode("HeroModelView");

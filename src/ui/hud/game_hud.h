@@ -4,7 +4,7 @@
 // overlays (below every panel). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
 // currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
-// HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset}, OverlayAnimations
+// HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset, Anchor}, OverlayAnimations
 // (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
 #include <array>
@@ -39,7 +39,8 @@ class GameHud : public Singleton<GameHud> {
   const Prefab* BossBar = nullptr;
   float HeroBarOffset = 0;
   float EnemyBarOffset = 0;
-  float BarHeight = 1.9f;  // world units above an entity's centre
+  float BarHeight = 1.9f;  // world units above an entity's centre (or its bar anchor)
+  std::string BarAnchor;  // child of a fighter's node its bar follows, when it has one
   const AnimationSet* OverlayAnimations = nullptr;
   const AnimationSet* FighterAnimations = nullptr;
   std::map<std::string, const AnimationSet*> FighterAnimationsByID;

@@ -29,9 +29,10 @@ void AttachEntityUIElement::RequestOverlay() {
   BaseEntiity* owner = Owner();
   if (!manager || !owner || !Template) return;
   Node* anchor = customAnchorPath.empty() ? nullptr : owner->GetNode().Find(customAnchorPath);
-  // A taller (scaled) carrier gets its bar higher up, in proportion.
+  // A taller (scaled) carrier gets its bar higher up, in proportion; an anchor below the
+  // entity's node is scaled with it already.
   const float height = std::fabs(owner->GetNode().LossyScale().y);
-  const float extra = height > 0 ? (manager->offset + Offset) * height - manager->offset : Offset;
+  const float extra = anchor || height <= 0 ? Offset : (manager->offset + Offset) * height - manager->offset;
   UIEntityAttachableUIElement* overlay = manager->CreateHealthUI(owner, Template, extra, anchor);
   if (!overlay) return;
   attachableUIElement.Reset(overlay);

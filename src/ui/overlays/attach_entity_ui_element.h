@@ -23,6 +23,8 @@ class AttachEntityUIElement : public Component {
   UIEntityAttachableUIElement* Attachable() const { return attachableUIElement.Get(); }
   // A new template and offset; the current overlay (if any) is given back first.
   void SetAttachable(const Prefab* templ, float offset);
+  // The child of the entity's node the overlay follows (empty: the node itself).
+  void SetCustomAnchorPath(const std::string& path) { customAnchorPath = path; }
   void RequestOverlay();
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;

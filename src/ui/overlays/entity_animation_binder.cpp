@@ -24,19 +24,6 @@ void EntityAnimationMirror::LateUpdate() {
   lastOneShot = oneShot;
 }
 
-void EntityAnimationBinder::Awake() { SetIns(this); }
-
-void EntityAnimationBinder::OnDestroy() {
-  if (Ins() == this) SetIns(nullptr);
-}
-
-void EntityAnimationBinder::OnEnable() {
-  spawned = Subscription(EntityManager::OnEntitySpawn(), [this] { pending = true; });
-  pending = true;
-}
-
-void EntityAnimationBinder::OnDisable() { spawned.Reset(); }
-
 bool EntityAnimationBinder::Bind(Entity& e) {
   if (dynamic_cast<FakeEntity*>(&e)) return false;
   EntityAnimator* source = e.Animator();
@@ -50,18 +37,6 @@ bool EntityAnimationBinder::Bind(Entity& e) {
   a->animationSet = set;
   holder->AddComponent<EntityAnimationMirror>()->SetSource(source);
   return true;
-}
-
-void EntityAnimationBinder::BindRegistered() {
-  if (EntityManager* registry = EntityManager::Ins())
-    for (Entity* e : registry->GetAllEntities())
-      if (e) Bind(*e);
-}
-
-void EntityAnimationBinder::LateUpdate() {
-  if (!pending) return;
-  pending = false;
-  BindRegistered();
 }
 
 }  // namespace ev

@@ -10,7 +10,7 @@
 #include "engine/event.h"
 #include "engine/node.h"
 #include "engine/presentation/animator.h"
-#include "engine/singleton.h"
+#include "ui/overlays/spawn_binder.h"
 
 namespace ev {
 
@@ -26,24 +26,13 @@ class EntityAnimationMirror : public Component {
   bool lastOneShot = false;
 };
 
-class EntityAnimationBinder : public Singleton<EntityAnimationBinder> {
+class EntityAnimationBinder : public SpawnBinder<EntityAnimationBinder> {
  public:
   const AnimationSet* DefaultSet = nullptr;
   std::map<std::string, const AnimationSet*> SetsByID;
 
   // Adds a player to the entity's sprite holder; false when it has one or no set applies.
-  bool Bind(Entity& entity);
-  void BindRegistered();
-
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-  void LateUpdate() override;
-
- private:
-  Subscription spawned;
-  bool pending = false;
+  bool Bind(Entity& entity) override;
 };
 
 }  // namespace ev

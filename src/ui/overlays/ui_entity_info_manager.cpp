@@ -24,6 +24,7 @@ void UIEntityInfoManager::Deserialize(const nlohmann::json& f, AssetDatabase& db
   DefaultBossBar = db.Ref<Prefab>(f, "DefaultBossBar", "UIEntityInfoManager");
   DefaultHeroOffset = JsonGet<float>(f, "DefaultHeroOffset", DefaultHeroOffset);
   DefaultEnemyOffset = JsonGet<float>(f, "DefaultEnemyOffset", DefaultEnemyOffset);
+  DefaultAnchor = JsonGet<std::string>(f, "DefaultAnchor", DefaultAnchor);
 }
 
 void UIEntityInfoManager::Awake() { SetIns(this); }
@@ -111,6 +112,7 @@ void UIEntityInfoManager::AttachDefaults() {
     else if (!hero && e->IsChampion() && DefaultChampionBar) bar = DefaultChampionBar;
     if (!bar) continue;
     auto* request = e->GetNode().AddComponent<AttachEntityUIElement>();
+    if (!DefaultAnchor.empty() && e->GetNode().Find(DefaultAnchor)) request->SetCustomAnchorPath(DefaultAnchor);
     request->SetAttachable(bar, hero ? DefaultHeroOffset : DefaultEnemyOffset);
   }
 }

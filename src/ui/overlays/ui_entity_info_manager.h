@@ -4,8 +4,10 @@
 // overlay of its own get the default bar of their faction when they are registered.
 // Prefab component "UIEntityInfoManager": offset, DefaultHeroBar, DefaultEnemyBar, DefaultChampionBar,
 // DefaultBossBar (prefabs),
-// DefaultHeroOffset, DefaultEnemyOffset.
+// DefaultHeroOffset, DefaultEnemyOffset, DefaultAnchor (child path the default bars follow when
+// an entity has it, e.g. a node at the top of its picture).
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/event.h"
@@ -27,6 +29,7 @@ class UIEntityInfoManager : public Singleton<UIEntityInfoManager> {
   const Prefab* DefaultBossBar = nullptr;
   float DefaultHeroOffset = 0;
   float DefaultEnemyOffset = 0;
+  std::string DefaultAnchor;
 
   UIEntityAttachableUIElement* CreateHealthUI(BaseEntiity* entity, const Prefab* templ, float extraOffset,
                                               Node* customAnchor = nullptr);

@@ -1,0 +1,170 @@
+#include "ui/overlays/overlay_text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/popoff_text_manager.h"
+#include "combat/ui_damage_number.h"
+#include "engine/prefab.h"
+#include "engine/presentation/floating_text.h"
+#include "engine/presentation/screen_layout.h"
+#include "engine/presentation/text_metrics.h"
+#include "engine/ui/text.h"
+#include "engine/ui/widget.h"
+#include "ui/currency/resource_scroller_manager.h"
+#include "ui/currency/ui_scroller.h"
+#include "ui/overlays/ui_entity_info_manager.h"
+#include "ui/overlays/ui_entity_info_name.h"
+
+namespace ev {
+
+EV_REGISTER_COMPONENT(OverlayTextLayout, "OverlayTextLayout");
+
+namespace {
+Rect Grow(const Rect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+bool Shown(const Component& c) { return c.GetNode().ActiveInHierarchy() && c.IsActiveAndEnabled(); }
+
+void AddLines(UIScroller* scroller, std::vector<OverlayTextLayout::Placed>& out) {
+  if (!scroller || !Shown(*scroller)) return;
+  for (const auto& ref : scroller->InfoLabels())
+    if (UIPrestigeInfo* line = ref.Get(); line && Shown(*line) && line->Alpha() > 0)
+      if (Text* t = line->Label(); t && !t->text.empty())
+        out.push_back({OverlayTextLayout::Kinds::GAIN_LINE, OverlayTextLayout::InkRect(*t), t->text});
+}
+
+std::vector<UIEntityInfoName*> Plates() {
+  std::vector<UIEntityInfoName*> out;
+  if (UIEntityInfoManager* m = UIEntityInfoManager::Ins())
+    for (const auto& r : m->Attachables())
+      if (auto* p = dynamic_cast<UIEntityInfoName*>(r.Get()); p && p->HasEntity() && Shown(*p))
+        if (Text* t = p->TextName(); t && !t->text.empty()) out.push_back(p);
+  return out;
+}
+
+std::vector<UIDamageNumber*> Numbers() {
+  std::vector<UIDamageNumber*> out;
+  if (PopoffTextManager* pm = PopoffTextManager::Ins())
+    for (UIDamageNumber* n : pm->Numbers())
+      if (n && !n->IsFree() && n->Alpha() > 0 && !n->Text().empty()) out.push_back(n);
+  // The older a number, the more right it has to its place.
+  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Timer() > b->Timer(); });
+  return out;
+}
+
+// The nearest spot around r that is clear of every placed rectangle: spots on a grid of half
+// the text's size, ring by ring, nearest first (upward before downward at equal distance);
+// r itself when none of the tried spots is clear.
+Vec2 FreeShift(const Rect& r, const std::vector<Rect>& placed, int tries, float gap, float minX, float maxX) {
+  auto clear = [&](const Rect& c) {
+    if (c.x < minX || c.x + c.width > maxX) return false;
+    for (const Rect& p : placed)
+      if (OverlayTextLayout::Overlap(c, p, -gap)) return false;
+    return true;
+  };
+  if (clear(r)) return {};
+  const Vec2 step{r.width * 0.5f + gap, r.height * 0.5f + gap};
+  std::vector<Vec2> ring;
+  for (int k = 1, tried = 0; tried < tries; ++k) {
+    ring.clear();
+    for (int dy = -k; dy <= k; ++dy)
+      for (int dx = -k; dx <= k; ++dx)
+        if (std::max(std::abs(dx), std::abs(dy)) == k) ring.push_back({dx * step.x, dy * step.y});
+    std::stable_sort(ring.begin(), ring.end(), [](Vec2 a, Vec2 b) {
+      const float da = a.x * a.x + a.y * a.y, db = b.x * b.x + b.y * b.y;
+      return da != db ? da < db : a.y > b.y;
+    });
+    for (Vec2 shift : ring) {
+      if (tried++ >= tries) break;
+      if (clear({r.x + shift.x, r.y + shift.y, r.width, r.height})) return shift;
+    }
+  }
+  return {};
+}
+}  // namespace
+
+void OverlayTextLayout::Deserialize(const nlohmann::json& f, AssetDatabase&) {
+  Gap = JsonGet<float>(f, "Gap", Gap);
+  Search = std::max(0, JsonGet<int>(f, "Search", Search));
+  FieldMargin = JsonGet<float>(f, "FieldMargin", FieldMargin);
+}
+
+void OverlayTextLayout::Awake() { SetIns(this); }
+
+void OverlayTextLayout::OnDestroy() {
+  if (Ins() == this) SetIns(nullptr);
+}
+
+bool OverlayTextLayout::Overlap(const Rect& a, const Rect& b, float margin) {
+  return a.x + a.width - margin > b.x && b.x + b.width - margin > a.x && a.y + a.height - margin > b.y &&
+         b.y + b.height - margin > a.y;
+}
+
+Rect OverlayTextLayout::InkRect(const Text& t) {
+  const Widget* w = t.GetComponent<Widget>();
+  const Rect box = w ? w->VisualCanvasRect() : Rect{};
+  Vec2 size = TextMetrics::Estimate(t.Lines(), t.fontSize);
+  if (t.wrap) size.x = std::min(size.x, box.width);
+  float x = box.x + (box.width - size.x) * 0.5f;
+  if (t.alignment == Text::HorizontalAlignments::LEFT) x = box.x;
+  else if (t.alignment == Text::HorizontalAlignments::RIGHT) x = box.x + box.width - size.x;
+  float y = box.y + (box.height - size.y) * 0.5f;
+  if (t.verticalAlignment == Text::VerticalAlignments::TOP) y = box.y + box.height - size.y;
+  else if (t.verticalAlignment == Text::VerticalAlignments::BOTTOM) y = box.y;
+  return {x, y, size.x, size.y};
+}
+
+Rect OverlayTextLayout::NumberRect(const UIDamageNumber& n) {
+  return TextMetrics::Centred(n.ScreenPosition(), TextMetrics::Estimate(n.Text(), n.FontSize() * n.Scale()));
+}
+
+std::vector<OverlayTextLayout::Placed> OverlayTextLayout::Collect() {
+  std::vector<Placed> out;
+  if (ResourceScrollerManager* gains = ResourceScrollerManager::Ins()) {
+    AddLines(gains->ScrollerRight(), out);
+    AddLines(gains->ScrollerLeft(), out);
+  }
+  for (UIEntityInfoName* p : Plates()) out.push_back({Kinds::NAME_PLATE, InkRect(*p->TextName()), p->TextName()->text});
+  for (UIDamageNumber* n : Numbers()) out.push_back({Kinds::NUMBER, NumberRect(*n), n->Text()});
+  return out;
+}
+
+void OverlayTextLayout::Arrange() {
+  std::vector<Rect> placed;
+  if (ResourceScrollerManager* gains = ResourceScrollerManager::Ins()) {
+    std::vector<Placed> lines;
+    AddLines(gains->ScrollerRight(), lines);
+    AddLines(gains->ScrollerLeft(), lines);
+    for (const Placed& l : lines) placed.push_back(l.rect);
+  }
+  const float minX = FieldMargin, maxX = ScreenLayout::kReferenceWidth - FieldMargin;
+  // Plates rise above what is already placed (they belong above their fighter).
+  for (UIEntityInfoName* p : Plates()) {
+    Widget* w = p->GetComponent<Widget>();
+    Rect r = InkRect(*p->TextName());
+    if (w)
+      for (int guard = 0; guard < 16; ++guard) {
+        const Rect* hit = nullptr;
+        for (const Rect& q : placed)
+          if (Overlap(r, q, -Gap)) hit = &q;
+        if (!hit) break;
+        const float up = hit->y + hit->height + Gap - r.y;
+        w->anchoredPosition.y += up;
+        r.y += up;
+      }
+    placed.push_back(r);
+  }
+  for (UIDamageNumber* n : Numbers()) {
+    Rect r = NumberRect(*n);
+    // Inside the screen first, then clear of every text placed before it.
+    float inside = 0;
+    if (r.x < minX) inside = minX - r.x;
+    else if (r.x + r.width > maxX) inside = maxX - (r.x + r.width);
+    r.x += inside;
+    const Vec2 shift = FreeShift(r, placed, Search, Gap, minX, maxX);
+    if (inside != 0 || shift.x != 0 || shift.y != 0) n->Nudge({inside + shift.x, shift.y});
+    placed.push_back({r.x + shift.x, r.y + shift.y, r.width, r.height});
+  }
+}
+
+}  // namespace ev
