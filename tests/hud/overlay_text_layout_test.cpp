@@ -118,11 +118,15 @@ TEST_F(OverlayTextLayoutTest, NumbersStepOffTheGainLines) {
 TEST(TextMetricsTest, EstimatesCountCharactersAndLines) {
   EXPECT_EQ(TextMetrics::Characters("-1,204!"), 7);
   EXPECT_EQ(TextMetrics::Characters("Kr\xC3\xA4he"), 5);  // one letter of two bytes
-  const Vec2 one = TextMetrics::Estimate("-87", 40);
-  EXPECT_FLOAT_EQ(one.x, 3 * TextMetrics::kAdvance * 40);
+  // Wide letters take more room than digits, narrow marks less.
+  EXPECT_GT(TextMetrics::Advances("WWW"), TextMetrics::Advances("888"));
+  EXPECT_LT(TextMetrics::Advances("!!!"), TextMetrics::Advances("888"));
+  const Vec2 one = TextMetrics::Estimate("888", 40);
+  EXPECT_FLOAT_EQ(one.x, (3 * TextMetrics::kAdvance + TextMetrics::kPadding) * 40);
   EXPECT_FLOAT_EQ(one.y, TextMetrics::kLineHeight * 40);
-  const Vec2 two = TextMetrics::Estimate("+12 Gold\n-3", 40);
-  EXPECT_FLOAT_EQ(two.x, 8 * TextMetrics::kAdvance * 40);
+  // The widest line counts, every line adds its height.
+  const Vec2 two = TextMetrics::Estimate("88\n8888", 40);
+  EXPECT_FLOAT_EQ(two.x, (4 * TextMetrics::kAdvance + TextMetrics::kPadding) * 40);
   EXPECT_FLOAT_EQ(two.y, 2 * TextMetrics::kLineHeight * 40);
 }
 

@@ -1,6 +1,7 @@
 // Room a text takes, estimated without a font: layout rules that keep texts apart must give
-// the same answer headless as in the window. The advance is a little wider than the game
-// font's widest digits, so an estimate never comes out smaller than the drawn text.
+// the same answer headless as in the window. Each character counts a little more than the game
+// font's (bold) advance for its class (narrow marks, digits and most letters, capitals, the
+// widest letters), so an estimate never comes out smaller than the drawn text.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,11 +12,14 @@
 namespace ev {
 
 struct TextMetrics {
-  static constexpr float kAdvance = 0.72f;     // per character, in font sizes
+  static constexpr float kAdvance = 0.72f;     // digits and most letters, in font sizes
   static constexpr float kLineHeight = 1.17f;  // per line, in font sizes
+  static constexpr float kPadding = 0.1f;      // once per line, for the ink past the last advance
 
   // Characters of a UTF-8 text (each code point counts once).
   static int Characters(const std::string& utf8);
+  // Sum of the advances of one line of UTF-8 text, in font sizes.
+  static float Advances(const std::string& utf8);
   // Width and height of plain text (lines split at "\n") at a font size.
   static Vec2 Estimate(const std::string& text, float fontSize);
   // The same for laid-out rich lines, each run at its own size.

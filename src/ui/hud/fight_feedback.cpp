@@ -141,6 +141,7 @@ void FightFeedback::BossEntered(Entity& boss) {
   }
   if (!BossMusic.empty())
     if (GameAudio* audio = GameAudio::Ins()) {
+      musicBefore = audio->CurrentGroup().LoopingClip;
       audio->SetMusic(BossMusic, BossMusicIntro);
       bossMusicOn = true;
     }
@@ -155,8 +156,7 @@ void FightFeedback::EndWave() {
   bossThisWave = false;
   if (!bossMusicOn) return;
   bossMusicOn = false;
-  GameManager* gm = GameManager::Ins();
-  if (GameAudio* audio = GameAudio::Ins(); audio && gm) audio->SetMusic(gm->MusicClip);
+  if (GameAudio* audio = GameAudio::Ins(); audio && !musicBefore.empty()) audio->SetMusic(musicBefore);
 }
 
 void FightFeedback::LateUpdate() {

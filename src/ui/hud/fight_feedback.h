@@ -1,6 +1,7 @@
 // The fight's big moments as the player feels them: a short shake of the drawn world and a
 // flash of the field for a bomb (or any effect that asks through ScreenKick), a boss's
-// entrance with a banner, a shake and its own music until the wave ends, and the ring of a
+// entrance with a banner, a shake and its own music until the wave ends (then the music it
+// replaced comes back), and the ring of a
 // critical hit. The shake moves only where the world is drawn (Camera2D::drawOffset); the
 // fight's camera, its view and every input keep their place.
 //
@@ -68,6 +69,7 @@ class FightFeedback : public Singleton<FightFeedback> {
   std::vector<Subscription> subscriptions;
   float shakeTimer = 0, shakeStrength = 0, flashTimer = 0, flashStart = 0;
   bool bossThisWave = false, bossMusicOn = false;
+  std::string musicBefore;  // what the fight played before the boss's theme
   Ref<Image> flash;
   Ref<Widget> banner;
   Ref<Text> bannerTitle, bannerName;
