@@ -205,16 +205,19 @@ Routine SpawnManager::NormalRoutine() {
   }
 }
 
-Routine SpawnManager::CheckpointRoutine() {
-  FurthestPos = 0;
+std::vector<float> SpawnManager::CheckpointHeights() const {
+  std::vector<float> out;
   // A step of 0 would never pass the end level.
   const int step = std::max(1, Helper::RoundToInt(specialSpawnStep * static_cast<float>(EndYLevel)));
-  int next = step;
-  while (EndYLevel - step >= next) {
-    const float target = static_cast<float>(next);
+  for (int next = step; EndYLevel - step >= next; next += step) out.push_back(static_cast<float>(next));
+  return out;
+}
+
+Routine SpawnManager::CheckpointRoutine() {
+  FurthestPos = 0;
+  for (const float target : CheckpointHeights()) {
     co_await WaitUntil([this, target] { return CameraHeight() >= target; });
     TriggerNextGroup(tempToughSpawnGroup.get(), CameraPosition());
-    next += step;
   }
   const float end = static_cast<float>(EndYLevel);
   co_await WaitUntil([this, end] { return CameraHeight() >= end; });

@@ -92,6 +92,9 @@ class SpawnManager : public Singleton<SpawnManager> {
   const SpawnGroup* NormalGroupOfWave() const { return tempNormalSpawnGroup.get(); }
   const SpawnGroup* ToughGroupOfWave() const { return tempToughSpawnGroup.get(); }
   const SpawnGroup* BossGroupOfWave() const { return tempBossSpawnGroup.get(); }
+  // The camera heights at which the tough groups are released, lowest first (the end group
+  // comes at EndYLevel).
+  std::vector<float> CheckpointHeights() const;
   float TempSpawnDelay() const { return tempSpawnDelay; }
 
  private:

@@ -54,11 +54,11 @@ void FightFeedback::OnDestroy() {
 
 void FightFeedback::Start() { Build(); }
 
-// The flash covers the field above the overlays and below every panel; the banner sits over
-// the upper field, where a boss walks in, and never takes a touch.
+// The flash and the banner sit over the game screen's panels (under the result screen), so a
+// boss's name is never hidden behind them; neither takes a touch.
 void FightFeedback::Build() {
   if (flash) return;
-  Canvas* canvas = Canvas::Create(GetScene(), "FightFeedbackCanvas", 5);
+  Canvas* canvas = Canvas::Create(GetScene(), "FightFeedbackCanvas", 44);
   auto* group = canvas->GetNode().AddComponent<CanvasGroup>();
   group->blocksRaycasts = false;
   group->interactable = false;
@@ -69,7 +69,7 @@ void FightFeedback::Build() {
   img->raycastTarget = false;
   flash.Reset(img);
 
-  Widget* b = ui::Box(&canvas->GetNode(), "BossBanner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 330}, {860, 230});
+  Widget* b = ui::Box(&canvas->GetNode(), "BossBanner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 140}, {860, 230});
   banner.Reset(b);
   if (!BannerSprite.empty()) {
     auto* back = b->GetNode().AddComponent<Image>();

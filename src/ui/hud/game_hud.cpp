@@ -3,6 +3,8 @@
 #include "economy/resource_type.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
+#include "engine/presentation/color_util.h"
+#include "engine/presentation/json_util.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -14,6 +16,7 @@
 #include "ui/currency/ui_update_currency_info.h"
 #include "ui/common/ui_build.h"
 #include "ui/hud/ui_boss_overlay_view.h"
+#include "ui/hud/ui_gain_column.h"
 #include "ui/hud/ui_wave_display.h"
 #include "ui/hud/ui_wave_progress.h"
 #include "ui/hud/ui_win_screen_view.h"
@@ -35,6 +38,12 @@ void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   for (Prefab* p : db.RefList<Prefab>(f, "BombButtons", "GameHud")) BombButtons.push_back(p);
   ScrollerMaxLabels = JsonGet<int>(f, "ScrollerMaxLabels", ScrollerMaxLabels);
   ScrollerHeightOffset = JsonGet<int>(f, "ScrollerHeightOffset", ScrollerHeightOffset);
+  if (auto it = f.find("GainColumn"); it != f.end() && it->is_object()) {
+    GainColumnPosition = Vec2FromJson(*it, "Position", GainColumnPosition);
+    GainColumnSize = Vec2FromJson(*it, "Size", GainColumnSize);
+    GainLine = db.Ref<Prefab>(*it, "Line", "GameHud");
+    GainBacking = ColorFromJson(*it, "Backing", GainBacking);
+  }
   if (auto it = f.find("HealthBars"); it != f.end() && it->is_object()) {
     HeroBar = db.Ref<Prefab>(*it, "Hero", "GameHud");
     EnemyBar = db.Ref<Prefab>(*it, "Enemy", "GameHud");
@@ -164,11 +173,19 @@ void GameHud::BuildBottom(Node* panel) {
 }
 
 void GameHud::BuildScroller(Node* panel, Scene& scene) {
-  Widget* right = ui::Box(panel, "GainsRight", {1, 0.5f}, {1, 0}, {-16, 180}, {440, 400});
+  Widget* right = ui::Box(panel, "GainsRight", {1, 0}, {1, 0}, GainColumnPosition, GainColumnSize);
+  if (GainBacking.a > 0) {
+    Widget* backing = ui::Box(&right->GetNode(), "Backing", {0, 0}, {0, 0}, {0, 0}, {0, 0});
+    auto* column = right->GetNode().AddComponent<UIGainColumn>();
+    column->BackingColor = GainBacking;
+    column->SetWidgets(nullptr, backing);
+  }
   auto* scroller = right->GetNode().AddComponent<UIScroller>();
   scroller->Type = ResourceType::ScrollerTypes::RIGHT;
   scroller->MaxLabels = ScrollerMaxLabels;
   scroller->heightOffset = ScrollerHeightOffset;
+  scroller->LineTemplateRight = GainLine;
+  if (auto* column = right->GetNode().GetComponent<UIGainColumn>()) column->SetWidgets(scroller, column->Backing());
   Widget* left = ui::Box(panel, "GainsLeft", {0, 0.5f}, {0, 0}, {16, 180}, {440, 400});
   auto* leftScroller = left->GetNode().AddComponent<UIScroller>();
   leftScroller->Type = ResourceType::ScrollerTypes::LEFT;

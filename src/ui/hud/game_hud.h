@@ -4,6 +4,7 @@
 // overlays (below every panel). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
 // currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
+// GainColumn {Position, Size, Line (prefab), Backing (colour)},
 // HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset, Anchor}, OverlayAnimations
 // (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
@@ -33,6 +34,12 @@ class GameHud : public Singleton<GameHud> {
   std::vector<const Prefab*> BombButtons;
   int ScrollerMaxLabels = 6;
   int ScrollerHeightOffset = 46;
+  // Where the gain lines tally (their column's bottom-right corner, from the screen's
+  // bottom-right, and its size), the line template and the column's backing.
+  Vec2 GainColumnPosition{-16, 1140};
+  Vec2 GainColumnSize{440, 400};
+  const Prefab* GainLine = nullptr;
+  Color GainBacking{0, 0, 0, 0};
   const Prefab* HeroBar = nullptr;
   const Prefab* EnemyBar = nullptr;
   const Prefab* ChampionBar = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/ui/widget.h"
 #include "ui/currency/resource_scroller_manager.h"
 #include "ui/currency/ui_scroller.h"
+#include "ui/hud/ui_gain_column.h"
 #include "ui/overlays/ui_entity_info_manager.h"
 #include "ui/overlays/ui_entity_info_name.h"
 
@@ -136,22 +137,21 @@ void OverlayTextLayout::Arrange() {
     AddLines(gains->ScrollerRight(), lines);
     AddLines(gains->ScrollerLeft(), lines);
     for (const Placed& l : lines) placed.push_back(l.rect);
+    // A column with a plate of its own keeps the whole plate clear.
+    for (UIScroller* s : {gains->ScrollerRight(), gains->ScrollerLeft()})
+      if (auto* column = s ? s->GetComponent<UIGainColumn>() : nullptr)
+        if (Widget* b = column->Backing(); b && b->GetNode().ActiveInHierarchy()) placed.push_back(b->VisualCanvasRect());
   }
   const float minX = FieldMargin, maxX = ScreenLayout::kReferenceWidth - FieldMargin;
-  // Plates rise above what is already placed (they belong above their fighter).
+  // Plates step to the nearest clear spot over their fighter, as numbers do after them.
   for (UIEntityInfoName* p : Plates()) {
-    Widget* w = p->GetComponent<Widget>();
     Rect r = InkRect(*p->TextName());
-    if (w)
-      for (int guard = 0; guard < 16; ++guard) {
-        const Rect* hit = nullptr;
-        for (const Rect& q : placed)
-          if (Overlap(r, q, -Gap)) hit = &q;
-        if (!hit) break;
-        const float up = hit->y + hit->height + Gap - r.y;
-        w->anchoredPosition.y += up;
-        r.y += up;
-      }
+    if (Widget* w = p->GetComponent<Widget>()) {
+      const Vec2 shift = FreeShift(r, placed, Search, Gap, minX, maxX);
+      w->anchoredPosition += shift;
+      r.x += shift.x;
+      r.y += shift.y;
+    }
     placed.push_back(r);
   }
   for (UIDamageNumber* n : Numbers()) {
