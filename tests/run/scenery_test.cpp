@@ -84,12 +84,17 @@ TEST_F(SceneryTest, PiecesAroundTheCameraWrapAndMoveAtTheirParallax) {
     cam->GetNode().SetPosition(Vec3{0, 0.4f, 0});
     Step();
     const auto moved = Positions(s);
+    size_t unwrapped = 0;
     for (size_t i = 0; i < start.size(); ++i) {
       const float onScreenBefore = start[i].y - 0, onScreenAfter = moved[i].y - 0.4f;
       // A piece that wrapped over the period's edge jumps by the period instead.
       const float d = onScreenAfter - onScreenBefore;
-      if (std::fabs(d) < 10) EXPECT_NEAR(d, -0.4f * c.parallax, 1e-3f) << "parallax " << c.parallax;
+      if (std::fabs(d) < 10) {
+        ++unwrapped;
+        EXPECT_NEAR(d, -0.4f * c.parallax, 1e-3f) << "parallax " << c.parallax;
+      }
     }
+    EXPECT_GT(unwrapped, start.size() / 2) << "a small climb wraps only the pieces at the edge";
     // However far the climb, every piece stays within the period around the camera.
     cam->GetNode().SetPosition(Vec3{0, 123, 0});
     Step();

@@ -22,7 +22,6 @@ namespace ev {
 EV_REGISTER_COMPONENT(OverlayTextLayout, "OverlayTextLayout");
 
 namespace {
-Rect Grow(const Rect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
 bool Shown(const Component& c) { return c.GetNode().ActiveInHierarchy() && c.IsActiveAndEnabled(); }
 
