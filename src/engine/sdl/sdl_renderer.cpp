@@ -62,18 +62,23 @@ Renderer::Renderer(SDL_Renderer* r, const std::filesystem::path& contentDir) : r
 void Renderer::Draw(Scene* scene, int outW, int outH) {
   stats = {};
   SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  // Bars around the portrait frame.
-  SDL_SetRenderDrawColor(renderer, 10, 9, 14, 255);
-  SDL_RenderClear(renderer);
   Rect view = ScreenLayout::Viewport(outW, outH);
   SDL_Rect viewClip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                     static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  // Opaque fills replace pixels instead of blending them: the software renderer blends each
+  // pixel of a blended fill even at full alpha.
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  // Bars around the portrait frame, when the window is not portrait-shaped.
+  if (viewClip.x > 0 || viewClip.y > 0 || viewClip.w < outW || viewClip.h < outH) {
+    SDL_SetRenderDrawColor(renderer, 10, 9, 14, 255);
+    SDL_RenderClear(renderer);
+  }
   Camera2D* cam = Camera2D::Main();
   Color bg = cam ? cam->background : Color{0.08f, 0.07f, 0.10f, 1};
   SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_FRect frame = ToSdl(view);
   SDL_RenderFillRectF(renderer, &frame);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer, &viewClip);
   DrawWorld(scene, outW, outH);
   DrawFloatingTexts(scene, outW, outH);
@@ -110,60 +115,98 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     float w = size.x * ppu, h = size.y * ppu;
     if (w < 0.5f || h < 0.5f) continue;
     bool flipX = s->flipX != (scale.x < 0), flipY = s->flipY != (scale.y < 0);
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    auto& e = sprites->Get(s->spriteId, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+    if (!e.texture) continue;
+    if (e.exact) w = static_cast<float>(e.width), h = static_cast<float>(e.height);
     // The pivot is a fraction from the bottom-left; SDL measures from the top-left.
     SDL_FPoint centre{w * s->pivot.x, h * (1.0f - s->pivot.y)};
     SDL_FRect dst{px.x - centre.x, px.y - centre.y, w, h};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    auto& e = sprites->Get(s->spriteId, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
-    if (!e.texture) continue;
-    Color c = s->DrawColor();
-    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-    // A picture much larger than the frame (a zone's ground) is cut to the part in view first:
-    // software rendering would otherwise scale all of it every frame.
-    SDL_Rect part{0, 0, e.width, e.height};
-    SDL_FRect shown = dst;
-    const bool cut = flip == 0 && std::fabs(rotation) < 1e-3f && e.width > 0 && e.height > 0 &&
-                     (dst.w > viewPx.w * 1.5f || dst.h > viewPx.h * 1.5f) && CutToView(dst, viewPx, e, part, shown);
-    if (cut) SDL_RenderCopyF(renderer, e.texture, &part, &shown);
-    else SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
-    Color flash = s->FlashColor();
-    if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f) {
-      if (SDL_Texture* sil = sprites->Silhouette(e)) {
-        SDL_SetTextureColorMod(sil, Byte(flash.r), Byte(flash.g), Byte(flash.b));
-        SDL_SetTextureAlphaMod(sil, Byte(c.a));
-        SDL_RenderCopyExF(renderer, sil, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
-      }
+    const Color c = s->DrawColor();
+    const Color flash = s->FlashColor();
+    if (e.exact) {
+      Blit(e, dst, {px.x, px.y}, -rotation, flip, c, flash);
+    } else {
+      // A picture much larger than the frame (a zone's ground) is cut to the part in view
+      // first: software rendering would otherwise scale all of it every frame.
+      SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+      SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
+      SDL_SetTextureBlendMode(e.texture, e.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_Rect part{0, 0, e.width, e.height};
+      SDL_FRect shown = dst;
+      const bool cut = flip == 0 && std::fabs(rotation) < 1e-3f && e.width > 0 && e.height > 0 &&
+                       (dst.w > viewPx.w * 1.5f || dst.h > viewPx.h * 1.5f) && CutToView(dst, viewPx, e, part, shown);
+      if (cut) SDL_RenderCopyF(renderer, e.texture, &part, &shown);
+      else SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+      ++stats.scaled;
+      if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f)
+        if (const auto* sil = sprites->Form(e, 0, 0, true)) {
+          SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
+          SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));
+          SDL_RenderCopyExF(renderer, sil->texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+        }
     }
-    if (!s->decals.empty()) DrawDecals(*s, dst, centre, rotation, flip);
+    if (!s->decals.empty()) DrawDecals(*s, dst, {px.x, px.y}, -rotation, flip);
     ++stats.sprites;
   }
 }
 
+void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip,
+                    Color c, Color flash) {
+  // Whole degrees: half a degree is less than a pixel at the edge of a fighter.
+  const int turn = static_cast<int>(std::lround(degrees));
+  const auto* v = sprites->Form(e, flip, turn, false);
+  if (!v) return;
+  float x = dst.x, y = dst.y;
+  if (turn % 360 != 0) {
+    // The picture turns about the pivot: its centre moves around it, the turned form is
+    // centred there.
+    const float r = static_cast<float>(turn) * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    const float dx = dst.x + dst.w * 0.5f - pivot.x, dy = dst.y + dst.h * 0.5f - pivot.y;
+    x = pivot.x + dx * cs - dy * sn - dst.w * 0.5f;
+    y = pivot.y + dx * sn + dy * cs - dst.h * 0.5f;
+  }
+  const SDL_Rect to{static_cast<int>(std::lround(x + v->offsetX)), static_cast<int>(std::lround(y + v->offsetY)), v->width,
+                    v->height};
+  SDL_SetTextureColorMod(v->texture, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(v->texture, Byte(c.a));
+  const bool opaque = e.opaque && turn % 360 == 0 && Byte(c.a) == 255;
+  SDL_SetTextureBlendMode(v->texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(renderer, v->texture, nullptr, &to);
+  if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f)
+    if (const auto* sil = sprites->Form(e, flip, turn, true)) {
+      SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
+      SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));
+      SDL_RenderCopy(renderer, sil->texture, nullptr, &to);
+    }
+  if (turn % 360 != 0) ++stats.turned;
+}
+
 // Each decal takes its part of the sprite's rectangle (mirrored with the sprite) and turns
 // about the sprite's own pivot, so it sits where it belongs through every pose.
-void Renderer::DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint centre, float rotation, int flip) {
+void Renderer::DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip) {
   const Color base = s.DrawColor();
   const Color flash = s.FlashColor();
-  const bool flashing = flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f;
   for (const SpriteDecal& d : s.decals) {
     const float fx = (flip & SDL_FLIP_HORIZONTAL) ? 1.0f - d.area.x - d.area.width : d.area.x;
     const float fy = (flip & SDL_FLIP_VERTICAL) ? d.area.y : 1.0f - d.area.y - d.area.height;
     SDL_FRect part{dst.x + dst.w * fx, dst.y + dst.h * fy, dst.w * d.area.width, dst.h * d.area.height};
     if (part.w < 0.5f || part.h < 0.5f) continue;
-    auto& e = sprites->Get(d.spriteId, static_cast<int>(std::ceil(part.w)), static_cast<int>(std::ceil(part.h)));
+    auto& e = sprites->Get(d.spriteId, static_cast<int>(std::lround(part.w)), static_cast<int>(std::lround(part.h)));
     if (!e.texture) continue;
-    SDL_FPoint pivot{dst.x + centre.x - part.x, dst.y + centre.y - part.y};
     const Color c{base.r * d.color.r, base.g * d.color.g, base.b * d.color.b, base.a * d.color.a};
+    if (e.exact) {
+      // Kept centred on its part at the size it was made.
+      part = {part.x + (part.w - e.width) * 0.5f, part.y + (part.h - e.height) * 0.5f, static_cast<float>(e.width),
+              static_cast<float>(e.height)};
+      Blit(e, part, pivot, degrees, flip, c, flash);
+      continue;
+    }
+    SDL_FPoint centre{pivot.x - part.x, pivot.y - part.y};
     SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-    SDL_RenderCopyExF(renderer, e.texture, nullptr, &part, -rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
-    if (flashing)
-      if (SDL_Texture* sil = sprites->Silhouette(e)) {
-        SDL_SetTextureColorMod(sil, Byte(flash.r), Byte(flash.g), Byte(flash.b));
-        SDL_SetTextureAlphaMod(sil, Byte(c.a));
-        SDL_RenderCopyExF(renderer, sil, nullptr, &part, -rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
-      }
+    SDL_RenderCopyExF(renderer, e.texture, nullptr, &part, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
+    ++stats.scaled;
   }
 }
 
@@ -211,6 +254,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
   if (img.spriteId.empty()) {
     SDL_RenderSetClipRect(renderer, &clip);
     SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_SetRenderDrawBlendMode(renderer, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderFillRectF(renderer, &part);
     return;
   }
@@ -236,27 +280,45 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
     int sl = static_cast<int>(img.borderLeft * sx), sr = static_cast<int>(img.borderRight * sx);
     int st = static_cast<int>(img.borderTop * sy), sb = static_cast<int>(img.borderBottom * sy);
     int srcX[4] = {0, sl, e.width - sr, e.width}, srcY[4] = {0, st, e.height - sb, e.height};
-    float dstX[4] = {dst.x, dst.x + dl, dst.x + dst.width - dr, dst.x + dst.width};
-    float dstY[4] = {dst.y, dst.y + dt, dst.y + dst.height - db, dst.y + dst.height};
-    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-    for (int yi = 0; yi < 3; ++yi)
-      for (int xi = 0; xi < 3; ++xi) {
-        SDL_Rect src{srcX[xi], srcY[yi], srcX[xi + 1] - srcX[xi], srcY[yi + 1] - srcY[yi]};
-        SDL_FRect d{dstX[xi], dstY[yi], dstX[xi + 1] - dstX[xi], dstY[yi + 1] - dstY[yi]};
-        if (src.w <= 0 || src.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-        SDL_RenderCopyF(renderer, e.texture, &src, &d);
-      }
+    // The frame is put together once at its drawn size and then copied 1:1.
+    const int W = static_cast<int>(std::lround(dst.width)), H = static_cast<int>(std::lround(dst.height));
+    if (W <= 0 || H <= 0 || !e.pixels) return;
+    int dstX[4] = {0, static_cast<int>(std::lround(dl)), W - static_cast<int>(std::lround(dr)), W};
+    int dstY[4] = {0, static_cast<int>(std::lround(dt)), H - static_cast<int>(std::lround(db)), H};
+    std::string key = "frame|" + img.spriteId + "|" + std::to_string(e.width) + "x" + std::to_string(e.height);
+    for (int v : {W, H, dstX[1], dstX[2], dstY[1], dstY[2]}) key += "|" + std::to_string(v);
+    auto& framed = sprites->Composed(key, W, H, [&](SDL_Surface* out) {
+      for (int yi = 0; yi < 3; ++yi)
+        for (int xi = 0; xi < 3; ++xi) {
+          SDL_Rect src{srcX[xi], srcY[yi], srcX[xi + 1] - srcX[xi], srcY[yi + 1] - srcY[yi]};
+          SDL_Rect d{dstX[xi], dstY[yi], dstX[xi + 1] - dstX[xi], dstY[yi + 1] - dstY[yi]};
+          if (src.w <= 0 || src.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+          SDL_SoftStretchLinear(e.pixels, &src, out, &d);
+        }
+    });
+    if (!framed.texture) return;
+    SDL_SetTextureColorMod(framed.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(framed.texture, Byte(c.a));
+    SDL_SetTextureBlendMode(framed.texture, framed.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), W, H};
+    SDL_RenderCopy(renderer, framed.texture, nullptr, &to);
     return;
   }
   SDL_RenderSetClipRect(renderer, &clip);
-  auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(dst.width)), static_cast<int>(std::ceil(dst.height)));
+  auto& e = sprites->Get(img.spriteId, static_cast<int>(std::lround(dst.width)), static_cast<int>(std::lround(dst.height)));
   if (!e.texture) return;
   SDL_Rect src{static_cast<int>(e.width * f.x), static_cast<int>(e.height * (1.0f - f.y - f.height)),
                std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
   SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-  SDL_RenderCopyF(renderer, e.texture, &src, &part);
+  SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (e.exact) {
+    const SDL_Rect to{static_cast<int>(std::lround(part.x)), static_cast<int>(std::lround(part.y)), src.w, src.h};
+    SDL_RenderCopy(renderer, e.texture, &src, &to);
+  } else {
+    SDL_RenderCopyF(renderer, e.texture, &src, &part);
+    ++stats.scaled;
+  }
 }
 
 void Renderer::DrawWidgets(int outW, int outH) {

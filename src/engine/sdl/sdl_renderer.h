@@ -26,6 +26,8 @@ class Renderer {
     int sprites = 0;
     int floatingTexts = 0;
     int widgets = 0;
+    int turned = 0;  // pictures drawn turned (a cached turned form)
+    int scaled = 0;  // pictures the blitter had to scale (large ones, sliced panels' edges)
   };
 
   Renderer(SDL_Renderer* renderer, const std::filesystem::path& contentDir);
@@ -40,7 +42,10 @@ class Renderer {
   void DrawFloatingTexts(Scene* scene, int outW, int outH);
   void DrawWidgets(int outW, int outH);
   void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
-  void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint centre, float rotation, int flip);
+  // pivot: the screen point the sprite turns about; degrees clockwise on the screen.
+  void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip);
+  // A picture made at dst's size, copied 1:1 in its mirrored and turned form, then its flash.
+  void Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip, Color c, Color flash);
 
   SDL_Renderer* renderer;
   std::unique_ptr<TextRenderer> texts;

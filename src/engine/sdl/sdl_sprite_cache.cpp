@@ -3,23 +3,54 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/sdl/sdl_text_renderer.h"
 
 namespace ev::sdl {
 
+namespace {
+Uint32* Row(SDL_Surface* s, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+}
+SDL_Surface* NewSurface(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s) SDL_FillRect(s, nullptr, 0);
+  return s;
+}
+bool Opaque(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = Row(s, y);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) return false;
+  }
+  return true;
+}
+long VariantKey(int flip, int degrees, bool silhouette) {
+  return static_cast<long>(degrees) * 8 + (silhouette ? 4 : 0) + (flip & 3);
+}
+}  // namespace
+
 SpriteCache::SpriteCache(SDL_Renderer* r, std::filesystem::path f, TextRenderer* t)
     : renderer(r), folder(std::move(f)), text(t) {}
 
 SpriteCache::~SpriteCache() { Clear(); }
 
+void SpriteCache::Free(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [k, v] : e.variants)
+    if (v.texture && v.texture != e.texture) SDL_DestroyTexture(v.texture);
+  if (e.pixels) SDL_FreeSurface(e.pixels);
+  e = Entry{};
+}
+
 void SpriteCache::Clear() {
-  for (auto& [key, e] : entries) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.silhouette) SDL_DestroyTexture(e.silhouette);
-  }
+  for (auto& [key, e] : entries) Free(e);
   entries.clear();
+  for (auto& [key, m] : masters)
+    if (m.surface) SDL_FreeSurface(m.surface);
+  masters.clear();
 }
 
 int SpriteCache::Step(int v) {
@@ -128,63 +159,204 @@ SDL_Surface* SpriteCache::LoadSurface(const std::string& id, int w, int h, bool&
     placeholder = true;
     s = Placeholder(id, std::max(8, w), std::max(8, h));
   }
+  // One pixel format for everything made from it.
+  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = c;
+  }
+  ++made;
   return s;
 }
 
-SpriteCache::Entry& SpriteCache::Get(const std::string& id, int w, int h) {
+SpriteCache::Master& SpriteCache::GetMaster(const std::string& id, int w, int h) {
   int sw = Step(w), sh = Step(h);
   std::string key = id + "|" + std::to_string(sw) + "|" + std::to_string(sh);
-  auto it = entries.find(key);
-  if (it != entries.end()) {
-    it->second.lastUse = frame;
-    return it->second;
-  }
-  Entry e;
-  e.lastUse = frame;
-  e.id = id;
-  e.requestW = sw;
-  e.requestH = sh;
-  bool placeholder = false;
-  if (SDL_Surface* s = LoadSurface(id, sw, sh, placeholder)) {
-    e.texture = SDL_CreateTextureFromSurface(renderer, s);
-    e.width = s->w;
-    e.height = s->h;
-    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(s);
-  }
-  e.placeholder = placeholder;
-  return entries[key] = e;
+  Master& m = masters[key];
+  m.lastUse = frame;
+  if (!m.surface) m.surface = LoadSurface(id, sw, sh, m.placeholder);
+  return m;
 }
 
-SDL_Texture* SpriteCache::Silhouette(Entry& e) {
-  if (e.silhouette || !e.texture) return e.silhouette;
-  // Loaded again rather than kept: most pictures never flash.
-  bool placeholder = false;
-  SDL_Surface* loaded = LoadSurface(e.id, e.requestW, e.requestH, placeholder);
-  if (!loaded) return nullptr;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!s) return nullptr;
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) row[x] = (row[x] & 0xff000000u) | 0x00ffffffu;
+SDL_Texture* SpriteCache::MakeTexture(SDL_Surface* s) {
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+SpriteCache::Entry& SpriteCache::Get(const std::string& id, int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  const bool exact = w <= kExactSide && h <= kExactSide && static_cast<long>(w) * h <= kExactArea;
+  // A large picture is kept at its step, like its master.
+  if (!exact) w = Step(w), h = Step(h);
+  std::string key = id + "|" + std::to_string(w) + "|" + std::to_string(h);
+  Entry& e = entries[key];
+  e.lastUse = frame;
+  if (!e.id.empty()) return e;
+  e.id = id;
+  e.requestW = w;
+  e.requestH = h;
+  e.exact = exact;
+  Master& m = GetMaster(id, w, h);
+  e.placeholder = m.placeholder;
+  if (!m.surface) return e;
+  SDL_Surface* s = nullptr;
+  if (!exact || (m.surface->w == w && m.surface->h == h)) {
+    s = SDL_DuplicateSurface(m.surface);
+  } else if ((s = NewSurface(w, h))) {
+    SDL_SoftStretchLinear(m.surface, nullptr, s, nullptr);
+    ++made;
   }
-  SDL_UnlockSurface(s);
-  e.silhouette = SDL_CreateTextureFromSurface(renderer, s);
-  SDL_FreeSurface(s);
-  if (e.silhouette) SDL_SetTextureBlendMode(e.silhouette, SDL_BLENDMODE_ADD);
-  return e.silhouette;
+  if (!s) return e;
+  e.pixels = s;
+  e.width = s->w;
+  e.height = s->h;
+  e.opaque = Opaque(s);
+  e.texture = MakeTexture(s);
+  return e;
+}
+
+SpriteCache::Entry& SpriteCache::Composed(const std::string& key, int w, int h,
+                                           const std::function<void(SDL_Surface*)>& paint) {
+  Entry& e = entries[key];
+  e.lastUse = frame;
+  if (!e.id.empty()) return e;
+  e.id = key;
+  e.exact = true;
+  e.requestW = w;
+  e.requestH = h;
+  if (SDL_Surface* s = NewSurface(w, h)) {
+    paint(s);
+    ++made;
+    e.pixels = s;
+    e.width = s->w;
+    e.height = s->h;
+    e.opaque = Opaque(s);
+    e.texture = MakeTexture(s);
+  }
+  return e;
+}
+
+SDL_Surface* SpriteCache::Mirrored(SDL_Surface* s, int flip) {
+  SDL_Surface* out = NewSurface(s->w, s->h);
+  if (!out) return nullptr;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* from = Row(s, (flip & SDL_FLIP_VERTICAL) ? s->h - 1 - y : y);
+    Uint32* to = Row(out, y);
+    if (flip & SDL_FLIP_HORIZONTAL)
+      for (int x = 0; x < s->w; ++x) to[x] = from[s->w - 1 - x];
+    else
+      std::copy(from, from + s->w, to);
+  }
+  return out;
+}
+
+SDL_Surface* SpriteCache::WhiteSilhouette(SDL_Surface* s) {
+  SDL_Surface* out = NewSurface(s->w, s->h);
+  if (!out) return nullptr;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* from = Row(s, y);
+    Uint32* to = Row(out, y);
+    for (int x = 0; x < s->w; ++x) to[x] = (from[x] & 0xff000000u) | 0x00ffffffu;
+  }
+  return out;
+}
+
+SDL_Surface* SpriteCache::Turned(SDL_Surface* s, float degrees) {
+  const float r = degrees * static_cast<float>(M_PI) / 180.0f;
+  float c = std::cos(r), sn = std::sin(r);
+  // Quarter turns exactly, so they move whole pixels.
+  if (std::fmod(degrees, 90.0f) == 0.0f) c = std::round(c), sn = std::round(sn);
+  const int w = s->w, h = s->h;
+  int W = static_cast<int>(std::ceil(std::fabs(w * c) + std::fabs(h * sn) - 1e-3f));
+  int H = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * c) - 1e-3f));
+  // The same parity as the picture keeps its centre on the same spot within a pixel.
+  if ((W - w) % 2) ++W;
+  if ((H - h) % 2) ++H;
+  SDL_Surface* out = NewSurface(W, H);
+  if (!out) return nullptr;
+  const float cxs = w * 0.5f, cys = h * 0.5f, cxd = W * 0.5f, cyd = H * 0.5f;
+  auto tap = [&](int x, int y, float weight, float* acc) {
+    if (x < 0 || y < 0 || x >= w || y >= h || weight <= 0) return;
+    const Uint32 p = Row(s, y)[x];
+    const float a = static_cast<float>(p >> 24) * weight;
+    acc[0] += a;
+    acc[1] += a * static_cast<float>((p >> 16) & 0xff);
+    acc[2] += a * static_cast<float>((p >> 8) & 0xff);
+    acc[3] += a * static_cast<float>(p & 0xff);
+  };
+  for (int y = 0; y < H; ++y) {
+    Uint32* to = Row(out, y);
+    for (int x = 0; x < W; ++x) {
+      // The source point that turns onto this pixel's centre (clockwise on a y-down screen).
+      const float dx = x + 0.5f - cxd, dy = y + 0.5f - cyd;
+      const float sx = dx * c + dy * sn + cxs - 0.5f, sy = -dx * sn + dy * c + cys - 0.5f;
+      const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) continue;
+      const float fx = sx - x0, fy = sy - y0;
+      float acc[4] = {0, 0, 0, 0};
+      tap(x0, y0, (1 - fx) * (1 - fy), acc);
+      tap(x0 + 1, y0, fx * (1 - fy), acc);
+      tap(x0, y0 + 1, (1 - fx) * fy, acc);
+      tap(x0 + 1, y0 + 1, fx * fy, acc);
+      if (acc[0] < 0.5f) continue;
+      auto channel = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0] + 0.5f, 0.0f, 255.0f)); };
+      const Uint32 a = static_cast<Uint32>(std::clamp(acc[0] + 0.5f, 0.0f, 255.0f));
+      to[x] = (a << 24) | (channel(acc[1]) << 16) | (channel(acc[2]) << 8) | channel(acc[3]);
+    }
+  }
+  return out;
+}
+
+const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
+  degrees = ((degrees % 360) + 360) % 360;
+  flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+  const long key = VariantKey(flip, degrees, silhouette);
+  if (auto it = e.variants.find(key); it != e.variants.end()) return it->second.texture ? &it->second : nullptr;
+  Variant& v = e.variants[key];
+  if (!e.pixels || !e.texture) return nullptr;
+  if (key == 0) {
+    v = {e.texture, e.width, e.height, 0, 0};
+    return &v;
+  }
+  SDL_Surface* s = e.pixels;
+  SDL_Surface* owned = nullptr;
+  auto step = [&](SDL_Surface* next) {
+    if (owned) SDL_FreeSurface(owned);
+    owned = next;
+    s = next;
+  };
+  if (flip) step(Mirrored(s, flip));
+  if (s && silhouette) step(WhiteSilhouette(s));
+  if (s && degrees) step(Turned(s, static_cast<float>(degrees)));
+  if (!s) return nullptr;
+  ++made;
+  v.texture = MakeTexture(s);
+  v.width = s->w;
+  v.height = s->h;
+  v.offsetX = (e.width - s->w) * 0.5f;
+  v.offsetY = (e.height - s->h) * 0.5f;
+  if (silhouette && v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_ADD);
+  SDL_FreeSurface(owned);
+  return v.texture ? &v : nullptr;
 }
 
 void SpriteCache::EndFrame() {
   ++frame;
-  if (entries.size() < 400) return;
+  if (entries.size() + masters.size() < 400) return;
   for (auto it = entries.begin(); it != entries.end();) {
     if (frame - it->second.lastUse > 120) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      if (it->second.silhouette) SDL_DestroyTexture(it->second.silhouette);
+      Free(it->second);
       it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = masters.begin(); it != masters.end();) {
+    if (frame - it->second.lastUse > 120) {
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = masters.erase(it);
     } else {
       ++it;
     }

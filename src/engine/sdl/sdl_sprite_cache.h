@@ -1,11 +1,16 @@
-// Sprite pictures as textures: data/sprites/<id>.svg (or .png), rasterised by SDL_image at the
-// size they are drawn (rounded up to a step so small size changes reuse a texture). A missing
-// picture becomes a magenta box with its id and one warning. Flash tints use a white
+// Sprite pictures as textures: data/sprites/<id>.svg (or .png), rasterised by SDL_image. The
+// software blitter pays per pixel for every scaled, flipped or rotated copy, so pictures are
+// kept at the exact pixel size they are drawn, mirrored and turned ahead of time: a frame is
+// made of plain 1:1 copies. Each picture is rasterised once per size step (rounded up so small
+// size changes share it) and resampled from there to each exact size. A picture too large to
+// keep whole at screen size (a zone's ground) stays at its step and is scaled when drawn. A
+// missing picture becomes a magenta box with its id and one warning. Flash tints use a white
 // silhouette of the same picture, made on first use.
 #pragma once
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,14 +21,31 @@ class TextRenderer;
 
 class SpriteCache {
  public:
+  // Pictures at most this many pixels on a side (and this many in all) are kept at their
+  // exact drawn size.
+  static constexpr int kExactSide = 2048;
+  static constexpr int kExactArea = 1024 * 1024;
+
+  // One way of drawing a picture, ready for a 1:1 copy: its texture and where its top-left
+  // corner sits relative to the unturned picture's top-left.
+  struct Variant {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    float offsetX = 0, offsetY = 0;
+  };
+
   struct Entry {
     SDL_Texture* texture = nullptr;
-    SDL_Texture* silhouette = nullptr;  // made on demand
     int width = 0, height = 0;
     bool placeholder = false;
+    bool opaque = false;  // every pixel fully covered: copied without blending
+    bool exact = false;   // made at the requested size (false: a large picture at its step)
     long lastUse = 0;
     std::string id;
     int requestW = 0, requestH = 0;
+    SDL_Surface* pixels = nullptr;  // the picture as drawn, to make the variants from
+    // Mirrored, turned and silhouette forms, made on first use; key from VariantKey.
+    std::map<long, Variant> variants;
   };
 
   SpriteCache(SDL_Renderer* renderer, std::filesystem::path spriteFolder, TextRenderer* text);
@@ -31,9 +53,14 @@ class SpriteCache {
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  // The picture for drawing at about w x h pixels.
+  // The picture at exactly w x h pixels (a large picture: at about that size).
   Entry& Get(const std::string& id, int w, int h);
-  SDL_Texture* Silhouette(Entry& e);
+  // A picture put together once by paint (into a cleared w x h ARGB8888 surface) and kept
+  // under key like any other: a sliced frame at its drawn size.
+  Entry& Composed(const std::string& key, int w, int h, const std::function<void(SDL_Surface*)>& paint);
+  // The picture mirrored (SDL_RendererFlip bits) and turned clockwise by degrees (whole
+  // degrees; 0 for none), as a white silhouette when asked. Null when it cannot be made.
+  const Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
   // Width over height of the picture as authored; 1 when unknown.
   float Aspect(const std::string& id);
   // The authored size (SVG units or PNG pixels); 0 x 0 when unknown.
@@ -43,24 +70,43 @@ class SpriteCache {
   void EndFrame();
   void Clear();
   size_t Count() const { return entries.size(); }
+  // Pictures made (rasterised or resampled) since the cache was created.
+  long Made() const { return made; }
   const std::set<std::string>& MissingIds() const { return warned; }
 
+  // Surface helpers (ARGB8888 in, new ARGB8888 surface out), public for their tests.
+  static SDL_Surface* Mirrored(SDL_Surface* s, int flip);
+  // Turned clockwise about its centre by degrees (bilinear, weighted by coverage) into the
+  // smallest surface that holds it; the centre stays the surface's centre.
+  static SDL_Surface* Turned(SDL_Surface* s, float degrees);
+  static SDL_Surface* WhiteSilhouette(SDL_Surface* s);
+
  private:
+  struct Master {
+    SDL_Surface* surface = nullptr;
+    bool placeholder = false;
+    long lastUse = 0;
+  };
   std::filesystem::path Find(const std::string& id);
   SDL_Surface* LoadSurface(const std::string& id, int w, int h, bool& placeholder);
   SDL_Surface* Placeholder(const std::string& id, int w, int h);
+  Master& GetMaster(const std::string& id, int w, int h);
+  SDL_Texture* MakeTexture(SDL_Surface* s);
+  void Free(Entry& e);
   static int Step(int v);
 
   SDL_Renderer* renderer;
   std::filesystem::path folder;
   TextRenderer* text;
-  std::map<std::string, Entry> entries;  // key: id|w|h
+  std::map<std::string, Entry> entries;   // key: id|w|h
+  std::map<std::string, Master> masters;  // key: id|step w|step h
   std::map<std::string, std::filesystem::path> paths;
   std::map<std::string, std::filesystem::path> nested;  // ids found in subfolders
   bool nestedScanned = false;
   std::map<std::string, SDL_FPoint> naturalSizes;
   std::set<std::string> warned;
   long frame = 0;
+  long made = 0;
 };
 
 }  // namespace ev::sdl

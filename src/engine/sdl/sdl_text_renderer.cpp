@@ -77,9 +77,14 @@ TTF_Font* TextRenderer::Font(int px, int style) {
 }
 
 int TextRenderer::Measure(const std::string& text, int px, int style) {
+  if (text.empty()) return 0;
+  std::string key = std::to_string(px) + "|" + std::to_string(style) + "|" + text;
+  if (auto it = widths.find(key); it != widths.end()) return it->second;
   TTF_Font* f = Font(px, style);
   int w = 0, h = 0;
-  if (f && !text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  if (f) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  if (widths.size() > 4000) widths.clear();
+  widths.emplace(std::move(key), w);
   return w;
 }
 

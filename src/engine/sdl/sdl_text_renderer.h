@@ -58,6 +58,8 @@ class TextRenderer {
     long lastUse;
   };
   std::map<std::string, CachedRun> runs;
+  // Widths of words as laid out, asked again every frame for every label.
+  std::map<std::string, int> widths;
   long frame = 0;
 };
 

@@ -1,0 +1,253 @@
+// Pictures kept at their drawn size, mirrored and turned ahead of time (offscreen driver): the
+// forms land where SDL's own scaled, flipped and turned copy would put them, and a frame
+// drawn again makes nothing new.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/presentation/camera2d.h"
+#include "engine/presentation/sprite.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_sprite_cache.h"
+#include "engine/sdl/sdl_window.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/widget.h"
+#include "support/scene_fixture.h"
+
+namespace ev {
+namespace {
+
+using sdl::SpriteCache;
+
+SDL_Surface* Make(int w, int h, Uint32 fill) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, fill);
+  return s;
+}
+Uint32 At(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x];
+}
+void Put(SDL_Surface* s, int x, int y, Uint32 v) {
+  reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] = v;
+}
+double Coverage(SDL_Surface* s) {
+  double sum = 0;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) sum += (At(s, x, y) >> 24) / 255.0;
+  return sum;
+}
+
+constexpr Uint32 kRed = 0xffff0000u, kBlue = 0xff0000ffu;
+
+TEST(SpriteFormsTest, MirroringMovesTheCornerPixel) {
+  SDL_Surface* s = Make(5, 3, kRed);
+  Put(s, 0, 0, kBlue);  // top-left marked
+  struct Case {
+    int flip, x, y;
+  } cases[] = {{SDL_FLIP_HORIZONTAL, 4, 0}, {SDL_FLIP_VERTICAL, 0, 2}, {SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL, 4, 2}};
+  for (const Case& c : cases) {
+    SDL_Surface* m = SpriteCache::Mirrored(s, c.flip);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(At(m, c.x, c.y), kBlue) << "flip " << c.flip;
+    EXPECT_EQ(At(m, 0, 0) == kBlue, c.x == 0 && c.y == 0) << "flip " << c.flip;
+    SDL_FreeSurface(m);
+  }
+  SDL_FreeSurface(s);
+}
+
+TEST(SpriteFormsTest, QuarterTurnsAreExactAndClockwise) {
+  SDL_Surface* s = Make(6, 4, kRed);
+  Put(s, 0, 0, kBlue);
+  // Clockwise on the screen: the top-left corner goes to the top-right, then the bottom-right,
+  // then the bottom-left; a quarter turn swaps the sides.
+  struct Case {
+    float degrees;
+    int w, h, x, y;
+  } cases[] = {{90, 4, 6, 3, 0}, {180, 6, 4, 5, 3}, {270, 4, 6, 0, 5}, {0, 6, 4, 0, 0}};
+  for (const Case& c : cases) {
+    SDL_Surface* t = SpriteCache::Turned(s, c.degrees);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->w, c.w) << c.degrees;
+    ASSERT_EQ(t->h, c.h) << c.degrees;
+    EXPECT_EQ(At(t, c.x, c.y), kBlue) << c.degrees;
+    int blue = 0, red = 0, other = 0;
+    for (int y = 0; y < t->h; ++y)
+      for (int x = 0; x < t->w; ++x) ++(At(t, x, y) == kBlue ? blue : At(t, x, y) == kRed ? red : other);
+    EXPECT_EQ(blue, 1) << c.degrees;
+    EXPECT_EQ(red, 23) << c.degrees;
+    EXPECT_EQ(other, 0) << c.degrees << ": nothing blurred or lost";
+    SDL_FreeSurface(t);
+  }
+  SDL_FreeSurface(s);
+}
+
+TEST(SpriteFormsTest, AnOddTurnKeepsTheAreaAndTheColourAndClearsTheCorners) {
+  SDL_Surface* s = Make(40, 20, kRed);
+  for (float degrees : {45.0f, 17.0f, 301.0f}) {
+    SDL_Surface* t = SpriteCache::Turned(s, degrees);
+    ASSERT_NE(t, nullptr);
+    const float r = degrees * static_cast<float>(M_PI) / 180;
+    EXPECT_NEAR(t->w, std::fabs(40 * std::cos(r)) + std::fabs(20 * std::sin(r)), 2.0) << degrees;
+    EXPECT_NEAR(Coverage(t), 800.0, 800.0 * 0.03) << degrees;
+    EXPECT_EQ(At(t, 0, 0) >> 24, 0u) << degrees;
+    // Coverage-weighted: edge pixels fade out in alpha but keep the picture's colour.
+    for (int y = 0; y < t->h; ++y)
+      for (int x = 0; x < t->w; ++x)
+        if ((At(t, x, y) >> 24) > 0) {
+          ASSERT_EQ(At(t, x, y) & 0xffffffu, 0xff0000u) << degrees << " at " << x << "," << y;
+        }
+    SDL_FreeSurface(t);
+  }
+  SDL_FreeSurface(s);
+}
+
+TEST(SpriteFormsTest, SilhouetteIsWhiteWithTheSameCoverage) {
+  SDL_Surface* s = Make(4, 4, 0);
+  Put(s, 1, 1, 0x80123456u);
+  Put(s, 2, 2, kBlue);
+  SDL_Surface* w = SpriteCache::WhiteSilhouette(s);
+  EXPECT_EQ(At(w, 1, 1), 0x80ffffffu);
+  EXPECT_EQ(At(w, 2, 2), 0xffffffffu);
+  EXPECT_EQ(At(w, 0, 0) >> 24, 0u);
+  SDL_FreeSurface(w);
+  SDL_FreeSurface(s);
+}
+
+// Drawn through the renderer against SDL's own transformed copy of the same picture.
+class SpriteCacheDrawTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    std::string error;
+    session = sdl::WindowSession::Open("cache test", 540, 960, error);
+    if (!session) GTEST_SKIP() << "SDL cannot open a window here: " << error;
+    content = std::filesystem::temp_directory_path() / ("ev_cache_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(content / "sprites");
+    // An L: a long bar with a foot on its right end, so every mirror and turn shows.
+    std::ofstream(content / "sprites" / "test_ell.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50" viewBox="0 0 100 50">)"
+        << R"(<rect x="0" y="30" width="100" height="20" fill="#ff0000"/><rect x="80" y="0" width="20" height="30" fill="#ff0000"/></svg>)";
+    renderer = std::make_unique<sdl::Renderer>(session->Renderer(), content);
+    Node* camNode = CreateNode("Camera");
+    cam = camNode->AddComponent<Camera2D>();
+    cam->orthographicSize = 8;  // 60 px per unit
+    cam->background = {0, 0, 0, 1};
+  }
+  void TearDown() override {
+    renderer.reset();
+    session.reset();
+    if (!content.empty()) std::filesystem::remove_all(content);
+    SceneFixture::TearDown();
+  }
+  std::vector<bool> RedMask() {
+    std::vector<Uint32> px(540 * 960);
+    EXPECT_EQ(SDL_RenderReadPixels(session->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4), 0);
+    std::vector<bool> mask(px.size());
+    for (size_t i = 0; i < px.size(); ++i) mask[i] = ((px[i] >> 16) & 0xff) > 127;
+    return mask;
+  }
+  std::unique_ptr<sdl::WindowSession> session;
+  std::unique_ptr<sdl::Renderer> renderer;
+  Camera2D* cam = nullptr;
+  std::filesystem::path content;
+};
+
+TEST_F(SpriteCacheDrawTest, MirroredAndTurnedFormsLandWhereSdlsOwnTransformPutsThem) {
+  Node* n = CreateNode("Ell");
+  n->localPosition = {0.3f, -0.7f, 0};
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_ell";
+  s->size = {4.37f, 2.19f};  // 262 x 131 px: not a size step
+  struct Case {
+    float rotation;  // world degrees, counter-clockwise
+    bool flipX;
+    Vec2 pivot;
+  } cases[] = {{0, false, {0.5f, 0.5f}},   {0, true, {0.5f, 0.3f}},   {7, false, {0.5f, 0.3f}},
+               {-33, true, {0.5f, 0.3f}},  {90, false, {0.0f, 0.5f}}, {145, true, {0.8f, 0.1f}},
+               {-0.3f, false, {0.5f, 0.5f}}};
+  for (const Case& c : cases) {
+    n->localRotation = c.rotation;
+    s->flipX = c.flipX;
+    s->pivot = c.pivot;
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    const auto drawn = RedMask();
+    // The same picture through SDL's scaled, flipped and turned copy.
+    SDL_Renderer* r = session->Renderer();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const float w = 4.37f * 60, h = 2.19f * 60;
+    const Vec2 px = cam->WorldToScreen({0.3f, -0.7f}, 540, 960);
+    const SDL_FPoint centre{w * c.pivot.x, h * (1 - c.pivot.y)};
+    const SDL_FRect dst{px.x - centre.x, px.y - centre.y, w, h};
+    auto& e = renderer->Sprites().Get("test_ell", 256, 128);
+    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(e.texture, 255);
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(r, e.texture, nullptr, &dst, -c.rotation, &centre, c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    const auto expected = RedMask();
+    size_t both = 0, either = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      both += drawn[i] && expected[i];
+      either += drawn[i] || expected[i];
+    }
+    ASSERT_GT(either, 3000u);
+    EXPECT_GT(static_cast<double>(both) / either, 0.93) << "rotation " << c.rotation << " flip " << c.flipX;
+  }
+}
+
+TEST_F(SpriteCacheDrawTest, ASecondFrameMakesNothingNewAndPicturesAreDrawnAtTheirOwnSize) {
+  for (int i = 0; i < 6; ++i) {
+    Node* n = CreateNode("Ell" + std::to_string(i));
+    n->localPosition = {-3.0f + i, 2.0f - i, 0};
+    n->localRotation = i * 25.0f;
+    auto* s = n->AddComponent<Sprite>();
+    s->spriteId = "test_ell";
+    s->size = {1.1f + 0.13f * i, 0.6f + 0.05f * i};
+    s->flipX = i % 2 == 1;
+    if (i == 3) s->SetMaterialColor(Sprite::kFlashColor, Color::White());
+  }
+  Canvas* canvas = Canvas::Create(GetScene(), "Canvas");
+  Widget* panel = Widget::Create(GetScene(), &canvas->GetNode(), "Panel");
+  panel->SetAnchor({0.5f, 0.2f}).SetSize({613, 171});
+  auto* img = panel->GetNode().AddComponent<Image>();
+  img->spriteId = "test_ell";
+  img->type = Image::Types::SLICED;
+  img->borderLeft = img->borderRight = img->borderTop = img->borderBottom = 10;
+  Step();
+  renderer->Draw(&GetScene(), 540, 960);
+  const long made = renderer->Sprites().Made();
+  EXPECT_GT(made, 6);
+  EXPECT_EQ(renderer->LastStats().scaled, 0) << "every picture copied 1:1";
+  EXPECT_EQ(renderer->LastStats().turned, 5);
+  for (int i = 0; i < 3; ++i) {
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+  }
+  EXPECT_EQ(renderer->Sprites().Made(), made);
+}
+
+TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsScaledFromItsStep) {
+  Node* n = CreateNode("Ground");
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_ell";
+  s->size = {40, 40};  // 2400 px a side: past the exact limit
+  Step();
+  renderer->Draw(&GetScene(), 540, 960);
+  EXPECT_EQ(renderer->LastStats().sprites, 1);
+  EXPECT_EQ(renderer->LastStats().scaled, 1);
+  // Still drawn: the bar's red crosses the middle of the screen.
+  const auto mask = RedMask();
+  EXPECT_TRUE(mask[800 * 540 + 270]);
+  auto& e = renderer->Sprites().Get("test_ell", 2400, 2400);
+  EXPECT_FALSE(e.exact);
+  EXPECT_LE(e.width, SpriteCache::kExactSide);
+}
+
+}  // namespace
+}  // namespace ev
