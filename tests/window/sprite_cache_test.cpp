@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "engine/presentation/camera2d.h"
 #include "engine/presentation/sprite.h"
@@ -232,7 +233,7 @@ TEST_F(SpriteCacheDrawTest, ASecondFrameMakesNothingNewAndPicturesAreDrawnAtThei
   EXPECT_EQ(renderer->Sprites().Made(), made);
 }
 
-TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsScaledFromItsStep) {
+TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsDrawnInBandsMadeAsTheyComeIntoView) {
   Node* n = CreateNode("Ground");
   auto* s = n->AddComponent<Sprite>();
   s->spriteId = "test_ell";
@@ -240,13 +241,51 @@ TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsScaledFromItsStep) {
   Step();
   renderer->Draw(&GetScene(), 540, 960);
   EXPECT_EQ(renderer->LastStats().sprites, 1);
-  EXPECT_EQ(renderer->LastStats().scaled, 1);
-  // Still drawn: the bar's red crosses the middle of the screen.
-  const auto mask = RedMask();
+  EXPECT_EQ(renderer->LastStats().scaled, 0);
+  // The bar's red crosses the middle of the screen, the space above it stays clear.
+  auto mask = RedMask();
   EXPECT_TRUE(mask[800 * 540 + 270]);
+  EXPECT_FALSE(mask[500 * 540 + 270]);
   auto& e = renderer->Sprites().Get("test_ell", 2400, 2400);
   EXPECT_FALSE(e.exact);
   EXPECT_LE(e.width, SpriteCache::kExactSide);
+  // Drawn again in place: nothing new. Moved up by two bands: two new bands at most.
+  long made = renderer->Sprites().Made();
+  renderer->Draw(&GetScene(), 540, 960);
+  EXPECT_EQ(renderer->Sprites().Made(), made);
+  n->localPosition = {0, 2.0f * sdl::Renderer::kBandHeight / 60, 0};
+  Step();
+  renderer->Draw(&GetScene(), 540, 960);
+  EXPECT_GT(renderer->Sprites().Made(), made);
+  EXPECT_LE(renderer->Sprites().Made(), made + 2);
+  mask = RedMask();
+  EXPECT_TRUE(mask[(800 - 2 * sdl::Renderer::kBandHeight) * 540 + 270]);
+}
+
+TEST(SpriteFormsTest, BandsResampledApartMatchThePictureResampledWhole) {
+  // A diagonal edge through the picture, so a band that started on the wrong row would show.
+  SDL_Surface* s = Make(30, 40, 0);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 30; ++x) Put(s, x, y, x * 4 > y * 3 ? kRed : kBlue);
+  const float k = 3.3f;
+  SDL_Surface* whole = Make(99, 132, 0);
+  SpriteCache::Resample(s, whole, k, k, 0, 0);
+  for (int top : {0, 50, 100}) {
+    SDL_Surface* band = Make(99, 32, 0);
+    SpriteCache::Resample(s, band, k, k, 0, static_cast<float>(top));
+    for (int y = 0; y < 32 && top + y < 132; ++y)
+      for (int x = 0; x < 99; ++x) ASSERT_EQ(At(band, x, y), At(whole, x, top + y)) << top << ": " << x << "," << y;
+    SDL_FreeSurface(band);
+  }
+  // Upscaled smoothly: the edge has in-between colours, the far corners keep theirs.
+  std::set<Uint32> colours;
+  for (int y = 0; y < 132; ++y)
+    for (int x = 0; x < 99; ++x) colours.insert(At(whole, x, y));
+  EXPECT_GT(colours.size(), 10u);
+  EXPECT_EQ(At(whole, 98, 0), kRed);
+  EXPECT_EQ(At(whole, 0, 131), kBlue);
+  SDL_FreeSurface(whole);
+  SDL_FreeSurface(s);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ bool CutToView(const SDL_FRect& dst, const SDL_FRect& view, const SpriteCache::E
   return true;
 }
 
+bool Flashing(const Color& flash) { return flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f; }
+
 Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -126,9 +128,11 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     const Color flash = s->FlashColor();
     if (e.exact) {
       Blit(e, dst, {px.x, px.y}, -rotation, flip, c, flash);
+    } else if (flip == 0 && std::fabs(rotation) < 1e-3f && !Flashing(flash)) {
+      DrawBands(e, dst, c);
     } else {
-      // A picture much larger than the frame (a zone's ground) is cut to the part in view
-      // first: software rendering would otherwise scale all of it every frame.
+      // A large picture turned or mirrored is cut to the part in view first: software
+      // rendering would otherwise scale all of it every frame.
       SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
       SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
       SDL_SetTextureBlendMode(e.texture, e.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -139,7 +143,7 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
       if (cut) SDL_RenderCopyF(renderer, e.texture, &part, &shown);
       else SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
       ++stats.scaled;
-      if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f)
+      if (Flashing(flash))
         if (const auto* sil = sprites->Form(e, 0, 0, true)) {
           SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
           SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));
@@ -148,6 +152,27 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
     }
     if (!s->decals.empty()) DrawDecals(*s, dst, {px.x, px.y}, -rotation, flip);
     ++stats.sprites;
+  }
+}
+
+void Renderer::DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c) {
+  const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+  const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
+  if (w <= 0 || h <= 0) return;
+  SDL_Rect view{0, 0, 0, 0};
+  if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &view);
+  else SDL_GetRendererOutputSize(renderer, &view.w, &view.h);
+  const int first = std::max(0, (view.y - y) / kBandHeight);
+  const int last = std::min((h - 1) / kBandHeight, (view.y + view.h - y) / kBandHeight);
+  for (int i = first; i <= last; ++i) {
+    if (x >= view.x + view.w || x + w <= view.x) break;
+    auto& band = sprites->Band(e, w, h, i, kBandHeight);
+    if (!band.texture) continue;
+    SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(band.texture, Byte(c.a));
+    SDL_SetTextureBlendMode(band.texture, band.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{x, y + i * kBandHeight, band.width, band.height};
+    SDL_RenderCopy(renderer, band.texture, nullptr, &to);
   }
 }
 
@@ -173,7 +198,7 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
   const bool opaque = e.opaque && turn % 360 == 0 && Byte(c.a) == 255;
   SDL_SetTextureBlendMode(v->texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopy(renderer, v->texture, nullptr, &to);
-  if (flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f)
+  if (Flashing(flash))
     if (const auto* sil = sprites->Form(e, flip, turn, true)) {
       SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
       SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));

@@ -30,6 +30,9 @@ class Renderer {
     int scaled = 0;  // pictures the blitter had to scale (large ones, sliced panels' edges)
   };
 
+  // Rows of screen pixels per band of a large picture.
+  static constexpr int kBandHeight = 256;
+
   Renderer(SDL_Renderer* renderer, const std::filesystem::path& contentDir);
   // Draws into the current target of outW x outH pixels (does not present).
   void Draw(Scene* scene, int outW, int outH);
@@ -44,6 +47,8 @@ class Renderer {
   void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
   // pivot: the screen point the sprite turns about; degrees clockwise on the screen.
   void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip);
+  // A large picture (a zone's ground) at screen scale, band by band, only the bands in view.
+  void DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c);
   // A picture made at dst's size, copied 1:1 in its mirrored and turned form, then its flash.
   void Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip, Color c, Color flash);
 

@@ -27,6 +27,32 @@ bool Opaque(SDL_Surface* s) {
   }
   return true;
 }
+// The picture's colour at a point between pixel centres (x, y in pixels, centres at .0),
+// bilinear and weighted by coverage, so edges fade out in alpha without darkening.
+Uint32 Sample(SDL_Surface* s, float x, float y) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  if (x0 < -1 || y0 < -1 || x0 >= s->w || y0 >= s->h) return 0;
+  const float fx = x - x0, fy = y - y0;
+  float acc[4] = {0, 0, 0, 0};
+  auto tap = [&](int tx, int ty, float weight) {
+    if (tx < 0 || ty < 0 || tx >= s->w || ty >= s->h || weight <= 0) return;
+    const Uint32 p = Row(s, ty)[tx];
+    const float a = static_cast<float>(p >> 24) * weight;
+    acc[0] += a;
+    acc[1] += a * static_cast<float>((p >> 16) & 0xff);
+    acc[2] += a * static_cast<float>((p >> 8) & 0xff);
+    acc[3] += a * static_cast<float>(p & 0xff);
+  };
+  tap(x0, y0, (1 - fx) * (1 - fy));
+  tap(x0 + 1, y0, fx * (1 - fy));
+  tap(x0, y0 + 1, (1 - fx) * fy);
+  tap(x0 + 1, y0 + 1, fx * fy);
+  if (acc[0] < 0.5f) return 0;
+  auto channel = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0] + 0.5f, 0.0f, 255.0f)); };
+  const Uint32 a = static_cast<Uint32>(std::clamp(acc[0] + 0.5f, 0.0f, 255.0f));
+  return (a << 24) | (channel(acc[1]) << 16) | (channel(acc[2]) << 8) | channel(acc[3]);
+}
+
 long VariantKey(int flip, int degrees, bool silhouette) {
   return static_cast<long>(degrees) * 8 + (silhouette ? 4 : 0) + (flip & 3);
 }
@@ -277,36 +303,40 @@ SDL_Surface* SpriteCache::Turned(SDL_Surface* s, float degrees) {
   SDL_Surface* out = NewSurface(W, H);
   if (!out) return nullptr;
   const float cxs = w * 0.5f, cys = h * 0.5f, cxd = W * 0.5f, cyd = H * 0.5f;
-  auto tap = [&](int x, int y, float weight, float* acc) {
-    if (x < 0 || y < 0 || x >= w || y >= h || weight <= 0) return;
-    const Uint32 p = Row(s, y)[x];
-    const float a = static_cast<float>(p >> 24) * weight;
-    acc[0] += a;
-    acc[1] += a * static_cast<float>((p >> 16) & 0xff);
-    acc[2] += a * static_cast<float>((p >> 8) & 0xff);
-    acc[3] += a * static_cast<float>(p & 0xff);
-  };
   for (int y = 0; y < H; ++y) {
     Uint32* to = Row(out, y);
     for (int x = 0; x < W; ++x) {
       // The source point that turns onto this pixel's centre (clockwise on a y-down screen).
       const float dx = x + 0.5f - cxd, dy = y + 0.5f - cyd;
-      const float sx = dx * c + dy * sn + cxs - 0.5f, sy = -dx * sn + dy * c + cys - 0.5f;
-      const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-      if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) continue;
-      const float fx = sx - x0, fy = sy - y0;
-      float acc[4] = {0, 0, 0, 0};
-      tap(x0, y0, (1 - fx) * (1 - fy), acc);
-      tap(x0 + 1, y0, fx * (1 - fy), acc);
-      tap(x0, y0 + 1, (1 - fx) * fy, acc);
-      tap(x0 + 1, y0 + 1, fx * fy, acc);
-      if (acc[0] < 0.5f) continue;
-      auto channel = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[0] + 0.5f, 0.0f, 255.0f)); };
-      const Uint32 a = static_cast<Uint32>(std::clamp(acc[0] + 0.5f, 0.0f, 255.0f));
-      to[x] = (a << 24) | (channel(acc[1]) << 16) | (channel(acc[2]) << 8) | channel(acc[3]);
+      to[x] = Sample(s, dx * c + dy * sn + cxs - 0.5f, -dx * sn + dy * c + cys - 0.5f);
     }
   }
   return out;
+}
+
+void SpriteCache::Resample(SDL_Surface* s, SDL_Surface* out, float scaleX, float scaleY, float originX, float originY) {
+  for (int y = 0; y < out->h; ++y) {
+    Uint32* to = Row(out, y);
+    // Held at the picture's edge pixels, so a covered picture stays covered to its edges.
+    const float sy = std::clamp((originY + y + 0.5f) / scaleY - 0.5f, 0.0f, s->h - 1.0f);
+    for (int x = 0; x < out->w; ++x)
+      to[x] = Sample(s, std::clamp((originX + x + 0.5f) / scaleX - 0.5f, 0.0f, s->w - 1.0f), sy);
+  }
+}
+
+SpriteCache::Entry& SpriteCache::Band(Entry& big, int w, int h, int index, int bandHeight) {
+  const int top = index * bandHeight;
+  const int rows = std::clamp(h - top, 1, bandHeight);
+  const std::string key = "band|" + big.id + "|" + std::to_string(big.width) + "x" + std::to_string(big.height) + "|" +
+                          std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(index) + "|" +
+                          std::to_string(bandHeight);
+  Entry& e = Composed(key, w, rows, [&](SDL_Surface* out) {
+    if (big.pixels)
+      Resample(big.pixels, out, static_cast<float>(w) / big.width, static_cast<float>(h) / big.height, 0.0f,
+               static_cast<float>(top));
+  });
+  e.band = true;
+  return e;
 }
 
 const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
@@ -344,6 +374,16 @@ const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, b
 
 void SpriteCache::EndFrame() {
   ++frame;
+  // Bands of a large picture are big: those left behind go without waiting for a full cache.
+  if (frame % 60 == 0)
+    for (auto it = entries.begin(); it != entries.end();) {
+      if (it->second.band && frame - it->second.lastUse > 120) {
+        Free(it->second);
+        it = entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
   if (entries.size() + masters.size() < 400) return;
   for (auto it = entries.begin(); it != entries.end();) {
     if (frame - it->second.lastUse > 120) {

@@ -3,7 +3,8 @@
 // kept at the exact pixel size they are drawn, mirrored and turned ahead of time: a frame is
 // made of plain 1:1 copies. Each picture is rasterised once per size step (rounded up so small
 // size changes share it) and resampled from there to each exact size. A picture too large to
-// keep whole at screen size (a zone's ground) stays at its step and is scaled when drawn. A
+// keep whole at screen size (a zone's ground) stays at its step and is drawn in bands
+// resampled to screen scale, each made once when it comes into view. A
 // missing picture becomes a magenta box with its id and one warning. Flash tints use a white
 // silhouette of the same picture, made on first use.
 #pragma once
@@ -40,6 +41,7 @@ class SpriteCache {
     bool placeholder = false;
     bool opaque = false;  // every pixel fully covered: copied without blending
     bool exact = false;   // made at the requested size (false: a large picture at its step)
+    bool band = false;    // a band of a large picture at screen scale
     long lastUse = 0;
     std::string id;
     int requestW = 0, requestH = 0;
@@ -58,6 +60,9 @@ class SpriteCache {
   // A picture put together once by paint (into a cleared w x h ARGB8888 surface) and kept
   // under key like any other: a sliced frame at its drawn size.
   Entry& Composed(const std::string& key, int w, int h, const std::function<void(SDL_Surface*)>& paint);
+  // Band index (bandHeight rows from the top) of the large picture big as drawn at w x h
+  // pixels, made once by resampling: a zone's ground copied 1:1 band by band.
+  Entry& Band(Entry& big, int w, int h, int index, int bandHeight);
   // The picture mirrored (SDL_RendererFlip bits) and turned clockwise by degrees (whole
   // degrees; 0 for none), as a white silhouette when asked. Null when it cannot be made.
   const Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
@@ -80,6 +85,9 @@ class SpriteCache {
   // smallest surface that holds it; the centre stays the surface's centre.
   static SDL_Surface* Turned(SDL_Surface* s, float degrees);
   static SDL_Surface* WhiteSilhouette(SDL_Surface* s);
+  // Fills out with s scaled by scaleX x scaleY (bilinear), out's top-left at (originX,
+  // originY) of the scaled picture.
+  static void Resample(SDL_Surface* s, SDL_Surface* out, float scaleX, float scaleY, float originX, float originY);
 
  private:
   struct Master {
