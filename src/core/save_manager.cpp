@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/helper.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
+#include "engine/wall_clock.h"
 
 namespace ev {
 
@@ -46,48 +48,138 @@ bool SaveManager::IsLoaded(const std::string& id) {
 }
 const std::vector<std::string>& SaveManager::LoadedFiles() { return S().loadedFiles; }
 
-std::optional<nlohmann::json> SaveManager::LoadJson(const std::string& id) {
-  if (!IsLoaded(id)) S().loadedFiles.push_back(id);
-  auto& prefs = PreferenceStore::Current();
-  const std::string key = kPrefix + id;
-  if (prefs.HasKey(key)) {
-    const std::string stored = prefs.GetString(key);
-    auto j = nlohmann::json::parse(Helper::EncryptDecrypt(stored), nullptr, false);
-    if (!j.is_discarded()) return j;
-    Log::Warning("Wrong format, try without decryption");
-    return nlohmann::json::parse(stored);  // a failure here reaches the caller
-  }
-  // Legacy binary files are not supported by this build: treated as absent.
-  if (!S().persistentDataPath.empty()) {
-    std::error_code ec;
-    for (const char* ext : {".dat", ".backup"}) {
-      auto f = S().persistentDataPath / (id + ext);
-      if (std::filesystem::exists(f, ec) &&
-          std::find(S().legacyNoted.begin(), S().legacyNoted.end(), f.string()) == S().legacyNoted.end()) {
-        S().legacyNoted.push_back(f.string());
-        Log::Info("Legacy save file " + f.string() + " is in an old format this version does not read; ignored");
-      }
+namespace {
+void MarkLoaded(const std::string& id) {
+  if (!SaveManager::IsLoaded(id)) S().loadedFiles.push_back(id);
+}
+
+// Legacy binary files are not supported by this build: treated as absent.
+void NoteLegacyFiles(const std::string& id) {
+  if (S().persistentDataPath.empty()) return;
+  std::error_code ec;
+  for (const char* ext : {".dat", ".backup"}) {
+    auto f = S().persistentDataPath / (id + ext);
+    if (std::filesystem::exists(f, ec) &&
+        std::find(S().legacyNoted.begin(), S().legacyNoted.end(), f.string()) == S().legacyNoted.end()) {
+      S().legacyNoted.push_back(f.string());
+      Log::Info("Legacy save file " + f.string() + " is in an old format this version does not read; ignored");
     }
   }
-  return std::nullopt;
+}
+
+struct Stored {
+  bool present = false;
+  std::optional<nlohmann::json> value;
+  std::string error;  // why there is no value
+  bool repaired = false;
+};
+
+const char* ValueKind(const PreferenceStore::Value& v) {
+  if (std::holds_alternative<int>(v)) return "a whole number";
+  if (std::holds_alternative<float>(v)) return "a number";
+  return "text";
+}
+
+Stored ReadStored(const std::string& id) {
+  Stored out;
+  auto value = PreferenceStore::Current().Get(kPrefix + id);
+  if (!value) return out;
+  out.present = true;
+  if (!std::holds_alternative<std::string>(*value)) {
+    out.error = std::string("stored as ") + ValueKind(*value) + ", not as text";
+    return out;
+  }
+  const std::string& stored = std::get<std::string>(*value);
+  JsonParse p = ParseJsonText(Helper::EncryptDecrypt(stored));
+  if (!p.value) {
+    Log::Warning("Wrong format, try without decryption");
+    JsonParse raw = ParseJsonText(stored);
+    if (raw.value) p = std::move(raw);
+  }
+  out.value = std::move(p.value);
+  out.error = p.error;
+  out.repaired = p.repaired;
+  return out;
+}
+}  // namespace
+
+std::optional<nlohmann::json> SaveManager::LoadJson(const std::string& id) {
+  MarkLoaded(id);
+  Stored s = ReadStored(id);
+  if (!s.present) {
+    NoteLegacyFiles(id);
+    return std::nullopt;
+  }
+  if (!s.value) throw std::runtime_error("stored record " + id + ": " + s.error);
+  return s.value;
+}
+
+RecordLoad SaveManager::LoadRecord(const std::string& id, const std::function<void(RecordReader&)>& read) {
+  MarkLoaded(id);
+  Stored s;
+  try {
+    s = ReadStored(id);
+  } catch (const std::exception& e) {
+    s.present = true;
+    s.error = e.what();
+  }
+  if (!s.present) {
+    NoteLegacyFiles(id);
+    return RecordLoad::NONE;
+  }
+  if (!s.value) {
+    KeepAside(id, "is unreadable (" + s.error + "); starting from defaults");
+    return RecordLoad::UNREADABLE;
+  }
+  RecordReader reader(id, *s.value);
+  if (s.repaired) reader.Problem("", "holds broken UTF-8 text; read with U+FFFD in its place");
+  try {
+    read(reader);
+  } catch (const std::exception& e) {
+    KeepAside(id, std::string("is unreadable (") + e.what() + "); starting from defaults");
+    return RecordLoad::UNREADABLE;
+  }
+  if (!reader.TakenWhole())
+    KeepAside(id, "was not read whole (" + std::to_string(reader.Problems()) +
+                      (reader.Problems() == 1 ? " problem" : " problems") + "); the rest of it is in play");
+  return RecordLoad::READ;
+}
+
+std::string SaveManager::KeepAside(const std::string& id, const std::string& why) {
+  auto& prefs = PreferenceStore::Current();
+  const std::string key = kPrefix + id;
+  auto value = prefs.Get(key);
+  if (!value) {
+    Log::Warning("Stored record " + id + " " + why);
+    return "";
+  }
+  const std::string base = key + "_corrupt";
+  // The same damage seen at an earlier start is kept once.
+  for (auto& [k, v] : prefs.Snapshot())
+    if (k.rfind(base, 0) == 0 && v == *value) {
+      Log::Warning("Stored record " + id + " " + why + "; its text is already kept as " + k);
+      return k;
+    }
+  std::string aside = base;
+  if (prefs.HasKey(aside)) {
+    std::string stamp = FormatUtc(WallClock::Current().UtcNow());
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    aside = base + "_" + stamp;
+    for (int n = 2; prefs.HasKey(aside); ++n) aside = base + "_" + stamp + "_" + std::to_string(n);
+  }
+  try {
+    prefs.Set(aside, *value);
+  } catch (const std::exception& e) {
+    Log::Warning("Stored record " + id + " " + why + "; keeping its text as " + aside + " failed: " + e.what());
+    return "";
+  }
+  Log::Warning("Stored record " + id + " " + why + "; the old text is kept as " + aside);
+  return aside;
 }
 
 void SaveManager::SaveJson(const std::string& id, const nlohmann::json& record) {
   if (!IsLoaded(id)) return;
   PreferenceStore::Current().SetString(kPrefix + id, Helper::EncryptDecrypt(record.dump()));
-}
-
-void SaveManager::KeepCorrupt(const std::string& id, const std::string& why) {
-  auto& prefs = PreferenceStore::Current();
-  const std::string key = kPrefix + id;
-  if (prefs.HasKey(key)) {
-    try {
-      prefs.SetString(key + "_corrupt", prefs.GetString(key));
-    } catch (const std::exception&) {
-    }
-  }
-  Log::Warning("Stored record " + id + " is unreadable (" + why + "); starting from defaults, the old text is kept as " +
-               key + "_corrupt");
 }
 
 void SaveManager::RequestSave(std::function<void()> onSaved) {

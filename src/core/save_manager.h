@@ -10,9 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "core/record_reader.h"
 #include "engine/event.h"
 
 namespace ev {
+
+// How a stored record was found by SaveManager::LoadRecord.
+enum class RecordLoad {
+  NONE,        // nothing stored under the id: a first start
+  READ,        // handed to the owner's reader (which may not have taken all of it)
+  UNREADABLE,  // stored, but nothing could be taken: the owner starts from its defaults
+};
 
 class ISaveable {
  public:
@@ -34,8 +42,22 @@ class SaveManager {
   static void ResetRegister();
   static const std::vector<SaveInfo>& Saveables();
 
+  // The way every manager reads its record: the stored text is unscrambled and parsed (with
+  // a nesting limit, broken UTF-8 repaired) and handed to read, which takes it field by field
+  // through the RecordReader. Never throws. Whenever anything was not taken (a field the
+  // reader warned about, a repaired text, a text that could not be parsed, a reader that
+  // threw), the stored value is kept aside first (KeepAside). Marks id as loaded either way.
+  static RecordLoad LoadRecord(const std::string& id, const std::function<void(RecordReader&)>& read);
+
+  // Keeps the value stored under "save_<id>" exactly as it is, under a key of its own:
+  // "save_<id>_corrupt" for the first copy, later copies with the time (and a number if
+  // needed) appended, so no copy ever replaces another. A value identical to a copy already
+  // kept is not stored again. Logs "Stored record <id> <why>" with the key. Returns the key
+  // holding the copy ("" when nothing is stored).
+  static std::string KeepAside(const std::string& id, const std::string& why);
+
   // The unscrambled stored JSON of id, or nothing. Marks id as loaded either way.
-  // Throws when the stored text is not readable JSON, scrambled or not.
+  // Throws when the stored text is not readable JSON, scrambled or not, or nests too deep.
   static std::optional<nlohmann::json> LoadJson(const std::string& id);
   static void SaveJson(const std::string& id, const nlohmann::json& record);
 
@@ -52,7 +74,7 @@ class SaveManager {
     try {
       return Load<T>(id);
     } catch (const std::exception& e) {
-      KeepCorrupt(id, e.what());
+      KeepAside(id, std::string("is unreadable (") + e.what() + "); starting from defaults");
       return std::nullopt;
     }
   }
@@ -82,9 +104,6 @@ class SaveManager {
 
   // Forgets loaded ids, the registry and the flags (a new run in the same process).
   static void ResetState();
-
- private:
-  static void KeepCorrupt(const std::string& id, const std::string& why);
 };
 
 }  // namespace ev

@@ -2,6 +2,12 @@
 
 #include "core/save_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/log.h"
+
 namespace ev {
 
 namespace {
@@ -9,6 +15,7 @@ struct State {
   StatisticManager::StatisticWrapper wrapper;
   bool loaded = false;
   Event<StatisticManager::StatisticTypes> changed;
+  std::vector<std::string> warnedOverflow;  // counters already warned about
 };
 State& S() {
   static State s;
@@ -21,6 +28,27 @@ const char* kNames[] = {"REFINED",      "RESEARCHED",   "KILLED",
                         "BOMBS_USED",   "UNLOCKED_CHARACTER", "TIERED_UP_CHARACTER",
                         "RANDOM",       "OPENED_CHEST"};
 using Stat = StatisticManager::Statistic;
+constexpr int kTypeCount = 17;
+const Stat* FindIn(const StatisticManager::StatisticWrapper& w, StatisticManager::StatisticTypes type,
+                   const std::string& id) {
+  for (auto& s : w.statistics)
+    if (s.Type == type && s.ID == id) return &s;
+  return nullptr;
+}
+// A counter never holds infinity or NaN (stored, they would read back as null): an overflow
+// stops at the largest finite value, a NaN leaves the counter as it was. Warned once a counter.
+double FiniteCounter(const Stat& s, double next) {
+  if (std::isfinite(next)) return next;
+  auto& warned = S().warnedOverflow;
+  const std::string key = std::string(StatisticManager::TypeName(s.Type)) + " " + s.ID;
+  if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
+    warned.push_back(key);
+    Log::Warning("Statistic " + key + (std::isnan(next) ? " was given a value that is not a number; kept as it was"
+                                                        : " overflowed; held at the largest finite value"));
+  }
+  if (std::isnan(next)) return s.Value;
+  return next > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+}
 Stat* FindEntry(StatisticManager::StatisticTypes type, const std::string& id) {
   for (auto& s : S().wrapper.statistics)
     if (s.Type == type && s.ID == id) return &s;
@@ -30,10 +58,10 @@ Stat* FindEntry(StatisticManager::StatisticTypes type, const std::string& id) {
 
 const char* StatisticManager::TypeName(StatisticTypes t) {
   int i = static_cast<int>(t);
-  return i >= 0 && i < 17 ? kNames[i] : "?";
+  return i >= 0 && i < kTypeCount ? kNames[i] : "?";
 }
 bool StatisticManager::TypeFromName(const std::string& name, StatisticTypes& out) {
-  for (int i = 0; i < 17; ++i)
+  for (int i = 0; i < kTypeCount; ++i)
     if (name == kNames[i]) {
       out = static_cast<StatisticTypes>(i);
       return true;
@@ -50,7 +78,7 @@ double StatisticManager::AddStatistic(StatisticTypes type, const std::string& id
     S().wrapper.statistics.push_back({type, id, 0});
     s = &S().wrapper.statistics.back();
   }
-  if (S().wrapper.AllowStatistics) s->Value += value;
+  if (S().wrapper.AllowStatistics) s->Value = FiniteCounter(*s, s->Value + value);
   double result = s->Value;
   S().changed.Raise(type);
   return result;
@@ -63,7 +91,7 @@ double StatisticManager::SetStatistic(StatisticTypes type, const std::string& id
     S().wrapper.statistics.push_back({type, id, 0});
     s = &S().wrapper.statistics.back();
   }
-  if (S().wrapper.AllowStatistics) s->Value = value;
+  if (S().wrapper.AllowStatistics) s->Value = FiniteCounter(*s, value);
   double result = s->Value;
   S().changed.Raise(type);
   return result;
@@ -101,8 +129,27 @@ void StatisticManager::ClearStatistics(std::vector<Statistic>& list) { list.clea
 void StatisticManager::LoadStatistics() {
   if (S().loaded) return;
   S().loaded = true;
-  auto w = SaveManager::LoadOrDefault<StatisticWrapper>("statistics");
-  S().wrapper = w ? *w : StatisticWrapper{};
+  StatisticWrapper w;
+  const RecordLoad found = SaveManager::LoadRecord("statistics", [&w](RecordReader& r) {
+    RecordFields root = r.Root({"statistics", "AllowStatistics"});
+    root.Read("AllowStatistics", w.AllowStatistics);
+    // One bad entry is left out on its own; the other counters stay.
+    root.ForEach("statistics", [&w](RecordFields& e) {
+      e.OnlyKnown({"Type", "ID", "Value"});
+      Statistic s;
+      int32_t type = 0;
+      if (!e.Read("Type", type, 0, kTypeCount - 1) || !e.Read("ID", s.ID)) return;
+      s.Type = static_cast<StatisticTypes>(type);
+      // Counters only grow from zero: a negative or non-finite one is damage.
+      if (!e.Read("Value", s.Value, 0.0, std::numeric_limits<double>::max())) return;
+      if (FindIn(w, s.Type, s.ID)) {
+        e.Problem("ID", "repeats the counter " + std::string(TypeName(s.Type)) + " " + s.ID + "; the first one is used");
+        return;
+      }
+      w.statistics.push_back(std::move(s));
+    });
+  });
+  S().wrapper = found == RecordLoad::READ ? std::move(w) : StatisticWrapper{};
 }
 
 void StatisticManager::SaveStatistics() {
@@ -120,14 +167,16 @@ Event<StatisticManager::StatisticTypes>& StatisticManager::OnStatisticChanged() 
 void StatisticManager::Unload() {
   S().wrapper = StatisticWrapper{};
   S().loaded = false;
+  S().warnedOverflow.clear();
 }
 
 void to_json(nlohmann::json& j, const StatisticManager::Statistic& s) {
   j = {{"Type", static_cast<int>(s.Type)}, {"ID", s.ID}, {"Value", s.Value}};
 }
 void from_json(const nlohmann::json& j, StatisticManager::Statistic& s) {
-  int t = j.value("Type", 0);
-  s.Type = static_cast<StatisticManager::StatisticTypes>(t < 0 || t > 16 ? 15 : t);
+  const double t = j.contains("Type") && j["Type"].is_number() ? j["Type"].get<double>() : 0.0;
+  // Compared as a double: casting an out-of-range number to int is undefined.
+  s.Type = static_cast<StatisticManager::StatisticTypes>(t >= 0 && t < kTypeCount ? static_cast<int>(t) : 15);
   s.ID = j.value("ID", std::string());
   s.Value = j.value("Value", 0.0);
 }

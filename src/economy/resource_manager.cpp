@@ -1,5 +1,6 @@
 #include "economy/resource_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -77,70 +78,92 @@ void ResourceManager::RegisterSaveable() { SaveManager::RegisterSaveable(this, k
 void ResourceManager::Load() {
   SaveWrapper.AvailableResources.clear();
   unknownEntries.clear();
-  auto record = SaveManager::LoadOrDefault<json>(kSaveKey);
-  if (!record) {
-    // First start: the authored starting amounts, unchanged.
-    for (const ResourceData& r : StartingResources) {
-      if (!r.Type) continue;
-      if (Find(r.Type)) {
-        Log::Warning("Starting resource " + r.Type->name + " is listed twice; the first amount is used");
-        continue;
-      }
-      ResourceData e = r;
-      e.TempID = r.Type->name;
-      SaveWrapper.AvailableResources.push_back(e);
-    }
-    return;
-  }
-  const json* list = nullptr;
-  if (record->is_object() && record->contains("AvailableResources")) list = &(*record)["AvailableResources"];
-  else if (record->is_array()) list = &*record;
-  if (!list || !list->is_array()) {
-    Log::Warning("Stored resources record has no entry list; the ledger starts empty and the record is kept");
-    unknownEntries.push_back(*record);
-    return;
-  }
   AssetDatabase* db = AssetDatabase::Current();
-  for (const json& e : *list) {
-    if (!e.is_object()) {
-      Log::Warning("Stored resource entry is not a record; kept as it is");
-      unknownEntries.push_back(e);
-      continue;
+  auto readEntry = [this, db](RecordFields& entry) {
+    entry.OnlyKnown({"Type", "Amount", "TempID"});
+    std::string tempId;
+    if (!entry.Read("TempID", tempId) || tempId.empty()) {
+      // The stored Type names the same asset: better than losing the amount.
+      std::string type;
+      if (!entry.Read("Type", type, RecordFields::Presence::OPTIONAL) || type.empty()) {
+        entry.Problem("TempID", "names no resource; the entry is left out");
+        return;
+      }
+      entry.Problem("Type", "names " + type + "; used in place of the TempID");
+      tempId = type;
     }
-    auto id = e.find("TempID");
-    if (id == e.end() || !id->is_string() || id->get<std::string>().empty()) continue;  // no identity: dropped
-    const std::string tempId = id->get<std::string>();
-    auto amount = e.find("Amount");
-    if (amount == e.end() || !amount->is_number()) {
-      Log::Warning("Stored resource " + tempId + " has no readable amount; kept as it is");
-      unknownEntries.push_back(e);
-      continue;
-    }
+    RecordFields e = entry.Named(tempId);
+    // Amounts are never negative and always finite: anything else is damage.
+    double amount = 0;
+    if (!e.Read("Amount", amount, 0.0, std::numeric_limits<double>::max())) return;  // left out, kept aside
     ResourceType* type = db ? db->Get<ResourceType>(tempId) : nullptr;
     if (!type) {
+      // Content that is gone, not damage: the entry goes back into the record unchanged.
       Log::Warning("Couldn't find resource with ID: " + tempId);
-      unknownEntries.push_back(e);
-      continue;
+      unknownEntries.push_back(json{{"Type", tempId}, {"Amount", amount}, {"TempID", tempId}});
+      return;
     }
-    if (Find(type)) {
-      Log::Warning("Stored resource " + tempId + " appears twice; the first entry is used and the other kept");
-      unknownEntries.push_back(e);
-      continue;
-    }
+    if (Find(type)) return e.Problem("TempID", "repeats an earlier entry; the first one is used");
     ResourceData r;
     r.Type = type;
     r.TempID = tempId;
-    r.Amount = amount->get<double>();
+    r.Amount = amount;
     SaveWrapper.AvailableResources.push_back(r);
+  };
+  const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [&](RecordReader& r) {
+    const json& j = r.Json();
+    if (j.is_array() && !(j.size() == 1 && j[0].is_object() && j[0].contains("AvailableResources"))) {
+      // A bare list of entries: read as the entry list.
+      r.Problem("", "is a list, not an object; read as its list of entries");
+      const json wrapped{{"AvailableResources", j}};
+      RecordFields(r, &wrapped, "").ForEach("AvailableResources", readEntry);
+      return;
+    }
+    r.Root({"AvailableResources"}).ForEach("AvailableResources", readEntry);
+  });
+  if (found == RecordLoad::READ) return;
+  SaveWrapper.AvailableResources.clear();
+  unknownEntries.clear();
+  // First start (or nothing readable): the authored starting amounts, unchanged.
+  if (StartingResources.empty()) Log::Warning("ResourceManager has no StartingResources; a new player starts with nothing");
+  for (const ResourceData& r : StartingResources) {
+    if (!r.Type) continue;
+    if (Find(r.Type)) {
+      Log::Warning("Starting resource " + r.Type->name + " is listed twice; the first amount is used");
+      continue;
+    }
+    ResourceData e = r;
+    e.TempID = r.Type->name;
+    SaveWrapper.AvailableResources.push_back(e);
   }
 }
 
 void ResourceManager::Save() {
   StatisticManager::SaveStatistics();
   json list = json::array();
+  // Callers may write an entry's Amount directly: a non-finite one would be stored as null.
+  for (ResourceData& r : SaveWrapper.AvailableResources)
+    if (!std::isfinite(r.Amount)) SetAmount(r, r.Amount);
   for (const ResourceData& r : SaveWrapper.AvailableResources) list.push_back(r);
   for (const json& e : unknownEntries) list.push_back(e);
   SaveManager::Save(kSaveKey, json{{"AvailableResources", list}});
+}
+
+void ResourceManager::SetAmount(ResourceData& entry, double value) {
+  if (std::isfinite(value)) {
+    entry.Amount = value;
+    return;
+  }
+  const std::string& name = entry.Type ? entry.Type->name : entry.TempID;
+  if (std::find(warnedOverflow.begin(), warnedOverflow.end(), name) == warnedOverflow.end()) {
+    warnedOverflow.push_back(name);
+    Log::Warning("Resource " + name + " went past the largest amount the ledger holds; held at the largest finite value");
+  }
+  if (std::isnan(value)) {
+    if (!std::isfinite(entry.Amount)) entry.Amount = 0;  // nothing finite to keep
+    return;
+  }
+  entry.Amount = value > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
 }
 
 // ------------------------------------------------------------------ look-up
@@ -165,7 +188,7 @@ ResourceData* ResourceManager::GetResource(const ResourceType* type, double defa
   ResourceData r;
   r.Type = const_cast<ResourceType*>(type);
   r.TempID = type->name;
-  r.Amount = defaultValue;
+  SetAmount(r, defaultValue);
   SaveWrapper.AvailableResources.push_back(r);
   return &SaveWrapper.AvailableResources.back();
 }
@@ -218,7 +241,8 @@ bool ResourceManager::ConsumeResource(const ResourceData& data) {
 
 bool ResourceManager::ConsumeResource(ResourceType* type, int32_t amount) {
   if (!HasResource(type, amount, true)) return false;
-  Find(type)->Amount -= amount;
+  ResourceData* entry = Find(type);
+  SetAmount(*entry, entry->Amount - amount);
   type->TriggerUpdate();
   return true;
 }
@@ -226,7 +250,8 @@ bool ResourceManager::ConsumeResource(ResourceType* type, int32_t amount) {
 bool ResourceManager::ConsumeResources(const std::vector<ResourceData>& list, bool rounded) {
   if (!HasResources(list, rounded)) return false;
   for (const ResourceData& e : list) {
-    Find(e.Type)->Amount -= rounded ? Helper::RoundHalfEven(e.Amount) : e.Amount;
+    ResourceData* entry = Find(e.Type);
+    SetAmount(*entry, entry->Amount - (rounded ? Helper::RoundHalfEven(e.Amount) : e.Amount));
     e.Type->TriggerUpdate();
   }
   return true;
@@ -237,9 +262,14 @@ bool ResourceManager::AddResource(ResourceType* type, double amount, bool trigge
   if (!type) return false;
   ResourceData* entry = GetResource(type, 0);
   if (allowDoubling) amount *= GetResourceMultiplier(type);
-  const double rounded = Helper::RoundHalfEven(amount);
+  if (std::isnan(amount)) {
+    Log::Warning("An amount of " + type->name + " that is not a number was not added");
+    return true;
+  }
+  const double rounded =
+      std::clamp(Helper::RoundHalfEven(amount), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
   if (rounded != 0) Announce(*type, rounded);
-  entry->Amount += rounded;
+  SetAmount(*entry, entry->Amount + rounded);
   StatisticManager::AddStatistic(Stats::EARNED, type->name, rounded);
   if (triggerEvent) type->TriggerUpdate();
   return true;
@@ -262,8 +292,12 @@ ResourceData* ResourceManager::SetResource(ResourceType* type, double amount, bo
                                            bool forceSave) {
   if (!type) return nullptr;
   ResourceData* entry = GetResource(type, 0);
+  if (std::isnan(amount)) {
+    Log::Warning("Resource " + type->name + " was to be set to a value that is not a number; kept as it was");
+    return entry;
+  }
   if (entry->Amount == amount) return entry;
-  entry->Amount = amount;
+  SetAmount(*entry, amount);
   if (replaceStatistic) StatisticManager::SetStatistic(Stats::EARNED, type->name, amount);
   if (triggerEvent) type->TriggerUpdate();
   return entry;

@@ -115,7 +115,10 @@ class ResourceManager : public Singleton<ResourceManager>, public ISaveable {
   const ResourceData* Find(const ResourceType* type) const;
   void Load();
   void Announce(const ResourceType& type, double amount) const;
+  // Stores value as the entry's amount, held within the finite range (warned once a resource).
+  void SetAmount(ResourceData& entry, double value);
   std::vector<json> unknownEntries;
+  std::vector<std::string> warnedOverflow;
 };
 
 }  // namespace ev

@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/data_folder_lock.h"
 #include "engine/log.h"
 
 namespace ev {
@@ -75,91 +77,235 @@ struct Stmt {
   }
   ~Stmt() { sqlite3_finalize(s); }
 };
+
+constexpr int kWaitLimitMs = 2000;  // how long opening and closing may wait for a lock
+constexpr int kWaitStepMs = 10;
+
+std::string Primary(int rc) { return sqlite3_errstr(rc); }
+bool IsLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+enum class FileKind { OURS, EMPTY, FOREIGN, BROKEN, LOCKED, ERROR };
+
+FileKind Classify(sqlite3* db, int& rc) {
+  {
+    Stmt st(db, "SELECT count(*) FROM sqlite_master");
+    rc = st.s ? sqlite3_step(st.s) : sqlite3_errcode(db);
+    if (rc != SQLITE_ROW) {
+      const int p = rc & 0xff;
+      if (p == SQLITE_NOTADB || p == SQLITE_CORRUPT) return FileKind::BROKEN;
+      return IsLock(rc) ? FileKind::LOCKED : FileKind::ERROR;
+    }
+    if (sqlite3_column_int(st.s, 0) == 0) return FileKind::EMPTY;
+  }
+  // Ours only if the table has our columns; anything else belongs to another program.
+  Stmt st(db, "SELECT key, kind, value FROM prefs LIMIT 0");
+  rc = SQLITE_OK;
+  if (!st.s) {
+    rc = sqlite3_errcode(db);
+    return IsLock(rc) ? FileKind::LOCKED : FileKind::FOREIGN;
+  }
+  return FileKind::OURS;
+}
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file) : path(file) {
+int SqlitePreferenceStore::OnBusy(void* self, int count) {
+  auto* s = static_cast<SqlitePreferenceStore*>(self);
+  if (count == 0) ++s->lockEncounters;
+  if (!s->mayWait || count * kWaitStepMs >= kWaitLimitMs) return 0;
+  sqlite3_sleep(kWaitStepMs);
+  s->waitedMs += kWaitStepMs;
+  return 1;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file, Access a) : path(file), access(a) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (Open()) return;
-  // Only a file that is not a database (or a damaged one) is moved aside: a locked or
-  // write-protected file is the player's good data and stays where it is.
-  const int primary = openError & 0xff;
-  if ((primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) && std::filesystem::exists(path, ec)) {
-    auto aside = path;
-    aside += ".broken-" + std::to_string(std::time(nullptr));
-    std::filesystem::rename(path, aside, ec);
-    if (!ec) {
-      movedAside = aside;
-      // Its journal goes with it, or it would be replayed into the new file.
-      for (const char* suffix : {"-wal", "-shm"}) {
-        auto side = path;
-        side += suffix;
-        auto sideAside = aside;
-        sideAside += suffix;
-        std::error_code sideEc;
-        if (std::filesystem::exists(side, sideEc)) std::filesystem::rename(side, sideAside, sideEc);
-      }
-      Log::Warning("Preference file " + path.string() + " could not be read; moved it aside to " + aside.string());
-      if (Open()) return;
+  if (access == Access::READ_WRITE) {
+    auto lockFile = path;
+    lockFile += ".lock";
+    folderLock = std::make_unique<DataFolderLock>(lockFile);
+    if (folderLock->TakenElsewhere()) {
+      access = Access::READ_ONLY;
+      Log::Warning("Another copy of the game is using " + path.parent_path().string() +
+                   "; this one plays on in memory and saves nothing");
     }
   }
-  Log::Warning("Preference file " + path.string() + " cannot be written (" + sqlite3_errstr(openError) +
-               "); settings and progress will not be saved");
+  mayWait = true;  // no frame runs yet
+  const bool ok = Open();
+  mayWait = false;
+  if (!ok) {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    return;
+  }
+  if (access == Access::READ_ONLY) {
+    sqlite3_close_v2(db);  // read once; this session never writes
+    db = nullptr;
+  }
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-  if (db) sqlite3_close(db);
+  if (db) {
+    if (!dirty.empty() || clearFile) {
+      mayWait = true;
+      if (!Flush(true))
+        Log::Warning("Preference file " + path.string() + " could not take the last " + std::to_string(dirty.size()) +
+                     " changes; they are lost with this session");
+    }
+    sqlite3_close_v2(db);
+  }
 }
 
-bool SqlitePreferenceStore::Open() {
-  if (db) {
-    sqlite3_close(db);
-    db = nullptr;
-  }
+bool SqlitePreferenceStore::OpenHandle(int flags) {
+  if (db) sqlite3_close_v2(db);
+  db = nullptr;
   sqlite3* handle = nullptr;
-  openError = sqlite3_open_v2(path.string().c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  openError = sqlite3_open_v2(path.string().c_str(), &handle, flags, nullptr);
   if (openError != SQLITE_OK) {
     sqlite3_close_v2(handle);
     return false;
   }
   sqlite3_extended_result_codes(handle, 1);
-  sqlite3_busy_timeout(handle, 2000);
-  const char* setup =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
-  if ((openError = sqlite3_exec(handle, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-    sqlite3_close_v2(handle);
+  sqlite3_busy_handler(handle, &SqlitePreferenceStore::OnBusy, this);
+  db = handle;
+  readOnly = (flags & SQLITE_OPEN_READONLY) != 0 || sqlite3_db_readonly(handle, "main") == 1;
+  return true;
+}
+
+void SqlitePreferenceStore::MoveAside(const char* label) {
+  if (db) sqlite3_close_v2(db);
+  db = nullptr;
+  std::error_code ec;
+  auto aside = path;
+  aside += std::string(".") + label + "-" + std::to_string(std::time(nullptr));
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+    aside = path;
+    aside += std::string(".") + label + "-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(path, aside, ec);
+  if (ec) return;
+  movedAside = aside;
+  // Its journal goes with it, or it would be replayed into the new file.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    auto side = path;
+    side += suffix;
+    auto sideAside = aside;
+    sideAside += suffix;
+    std::error_code sideEc;
+    if (std::filesystem::exists(side, sideEc)) std::filesystem::rename(side, sideAside, sideEc);
+  }
+}
+
+bool SqlitePreferenceStore::Open() {
+  const bool writer = access == Access::READ_WRITE;
+  bool opened = writer && OpenHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!opened) opened = OpenHandle(SQLITE_OPEN_READONLY);
+  if (!opened) {
+    Log::Warning("Preference file " + path.string() + " cannot be opened (" + Primary(openError) +
+                 "); settings and progress will not be saved");
     return false;
   }
-  std::map<std::string, Value> loaded;
-  {
-    Stmt st(handle, "SELECT key, kind, value FROM prefs");
-    if (!st.s) {
-      openError = sqlite3_errcode(handle);
-      sqlite3_close_v2(handle);
+  int rc = SQLITE_OK;
+  FileKind kind = Classify(db, rc);
+  if ((kind == FileKind::BROKEN || kind == FileKind::FOREIGN) && !writer) {
+    Log::Warning("Preference file " + path.string() + " could not be read; settings and progress will not be saved");
+    return false;
+  }
+  if (kind == FileKind::BROKEN || kind == FileKind::FOREIGN) {
+    const bool foreign = kind == FileKind::FOREIGN;
+    MoveAside(foreign ? "foreign" : "broken");
+    if (!movedAside) {
+      Log::Warning("Preference file " + path.string() + " could not be read and cannot be moved aside; settings and " +
+                   "progress will not be saved");
       return false;
     }
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      auto* k = sqlite3_column_text(st.s, 0);
-      std::string key(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(st.s, 0)));
-      int kind = sqlite3_column_int(st.s, 1);
-      if (kind == 0) loaded[key] = sqlite3_column_int(st.s, 2);
-      else if (kind == 1) loaded[key] = static_cast<float>(sqlite3_column_double(st.s, 2));
-      else {
+    Log::Warning("Preference file " + path.string() +
+                 (foreign ? " belongs to another program" : " could not be read") + "; moved it aside to " +
+                 movedAside->string());
+    if (!writer || !OpenHandle(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
+    kind = Classify(db, rc);
+  }
+  if (kind == FileKind::LOCKED || kind == FileKind::ERROR) {
+    openError = rc;
+    Log::Warning("Preference file " + path.string() + " cannot be read (" + Primary(rc) +
+                 "); it is left as it is, play goes on in memory and settings and progress will not be saved");
+    return false;
+  }
+  if (!readOnly && (kind == FileKind::EMPTY || kind == FileKind::OURS)) {
+    // Our own file (or a new one): WAL so readers never block the game's writes.
+    Exec("PRAGMA synchronous=NORMAL");
+    {
+      Stmt mode(db, "PRAGMA journal_mode");
+      const bool wal = mode.s && sqlite3_step(mode.s) == SQLITE_ROW &&
+                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode.s, 0))) == "wal";
+      if (!wal) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    if (kind == FileKind::EMPTY &&
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+      readOnly = true;  // could not set up: treated like a write-protected file
+  }
+  if (kind == FileKind::OURS && !ReadAll()) {
+    Log::Warning("Preference file " + path.string() + " cannot be read (" + Primary(openError) +
+                 "); it is left as it is, play goes on in memory and settings and progress will not be saved");
+    return false;
+  }
+  readTheFile = kind == FileKind::OURS;
+  if (readOnly && access == Access::READ_WRITE)
+    Log::Warning("Preference file " + path.string() +
+                 " is read-only; play goes on from what it holds, progress is kept in memory and saved to it once it "
+                 "can be written");
+  return true;
+}
+
+bool SqlitePreferenceStore::ReadAll() {
+  std::map<std::string, Value> loaded;
+  int oddTypes = 0;
+  Stmt st(db, "SELECT key, kind, value FROM prefs");
+  if (!st.s) {
+    openError = sqlite3_errcode(db);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    auto* k = sqlite3_column_text(st.s, 0);
+    std::string key(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(st.s, 0)));
+    const int kind = sqlite3_column_int(st.s, 1);
+    // Taken as the file holds it: a value of another SQL type than its kind says is read in
+    // its own type (never converted to 0 or ""), so whoever reads it can keep it as it is.
+    switch (sqlite3_column_type(st.s, 2)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st.s, 2);
+        if (kind == 1) loaded[key] = static_cast<float>(v);
+        else if (v >= INT32_MIN && v <= INT32_MAX) loaded[key] = static_cast<int>(v);
+        else loaded[key] = std::to_string(v);
+        if (kind != 0 && kind != 1) ++oddTypes;
+        break;
+      }
+      case SQLITE_FLOAT:
+        loaded[key] = static_cast<float>(sqlite3_column_double(st.s, 2));
+        if (kind != 1) ++oddTypes;
+        break;
+      case SQLITE_NULL:
+        ++oddTypes;  // nothing to keep
+        break;
+      default: {
         // Scrambled records may hold NUL characters: read by byte length, never as a C string.
-        auto* t = sqlite3_column_text(st.s, 2);
-        int bytes = sqlite3_column_bytes(st.s, 2);
-        loaded[key] = t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(bytes)) : std::string();
+        const void* t = sqlite3_column_blob(st.s, 2);
+        const int bytes = sqlite3_column_bytes(st.s, 2);
+        loaded[key] = t ? std::string(static_cast<const char*>(t), static_cast<size_t>(bytes)) : std::string();
+        if (kind != 2) ++oddTypes;
+        break;
       }
     }
-    if (rc != SQLITE_DONE) {
-      openError = rc;
-      sqlite3_close_v2(handle);  // _v2: a statement may still be open
-      return false;
-    }
   }
-  db = handle;
+  if (rc != SQLITE_DONE) {
+    openError = rc;
+    return false;
+  }
+  if (oddTypes > 0)
+    Log::Warning("Preference file " + path.string() + " holds " + std::to_string(oddTypes) +
+                 " values of an unexpected type; they are read as they are stored");
   cache = std::move(loaded);
   return true;
 }
@@ -174,88 +320,164 @@ void SqlitePreferenceStore::Exec(const char* sql) {
   }
 }
 
-bool SqlitePreferenceStore::HasKey(const std::string& key) const {
-  return db ? cache.count(key) > 0 : fallback.HasKey(key);
+void SqlitePreferenceStore::NoteFailure(Failure f, const std::string& detail) {
+  failing = f;
+  if (warned[f]) return;
+  warned[f] = true;
+  const std::string keep = "; play goes on, progress is kept in memory and saving is retried at every save";
+  switch (f) {
+    case Failure::LOCKED:
+      Log::Warning("Preference file " + path.string() + " is locked by another program" + keep);
+      break;
+    case Failure::FULL:
+      Log::Warning("The disk is full: preference file " + path.string() + " cannot be written" + keep);
+      break;
+    case Failure::READ_ONLY:
+      Log::Warning("Preference file " + path.string() + " is read-only" + keep);
+      break;
+    default:
+      Log::Warning("Preference file " + path.string() + " cannot be written (" + detail + ")" + keep);
+      break;
+  }
 }
 
+bool SqlitePreferenceStore::Flush(bool wait) {
+  if (!db || access != Access::READ_WRITE) return false;
+  if (dirty.empty() && !clearFile) return true;
+  if (readOnly) {
+    // Write-protected at start: see whether it can be written now (cheap, never waits).
+    sqlite3* ro = db;
+    db = nullptr;
+    if (!OpenHandle(SQLITE_OPEN_READWRITE) || readOnly) {
+      if (db) sqlite3_close_v2(db);
+      db = ro;
+      readOnly = true;
+      NoteFailure(Failure::READ_ONLY, "");
+      return false;
+    }
+    sqlite3_close_v2(ro);
+    Exec("PRAGMA synchronous=NORMAL");
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                 nullptr, nullptr, nullptr);
+  }
+  mayWait = wait;
+  auto fail = [this](int rc) {
+    const std::string msg = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    mayWait = false;
+    const int p = rc & 0xff;
+    NoteFailure(IsLock(rc)              ? Failure::LOCKED
+                : p == SQLITE_FULL      ? Failure::FULL
+                : p == SQLITE_READONLY  ? Failure::READ_ONLY
+                                        : Failure::OTHER,
+                msg);
+    return false;
+  };
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (clearFile && (rc = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  {
+    Stmt put(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    Stmt del(db, "DELETE FROM prefs WHERE key = ?1");
+    if (!put.s || !del.s) return fail(sqlite3_errcode(db));
+    for (auto& [key, deleted] : dirty) {
+      sqlite3_stmt* st = deleted ? del.s : put.s;
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (!deleted) {
+        const Value& value = cache.at(key);
+        sqlite3_bind_int(st, 2, static_cast<int>(value.index()));
+        if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(st, 3, *i);
+        else if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(st, 3, *f);
+        else {
+          const auto& text = std::get<std::string>(value);
+          sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+      }
+      if ((rc = sqlite3_step(st)) != SQLITE_DONE) return fail(rc);
+    }
+  }
+  if ((rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  mayWait = false;
+  dirty.clear();
+  clearFile = false;
+  if (failing != Failure::NONE) {
+    Log::Info("Preference file " + path.string() + " is written again; what was kept in memory is saved");
+    failing = Failure::NONE;
+    warned.clear();
+  }
+  return true;
+}
+
+void SqlitePreferenceStore::Touch(const std::string& key) {
+  if (depth == 0 || undo.count(key)) return;
+  auto it = cache.find(key);
+  undo[key] = it == cache.end() ? std::nullopt : std::optional<Value>(it->second);
+}
+
+bool SqlitePreferenceStore::HasKey(const std::string& key) const { return cache.count(key) > 0; }
+
 std::optional<PreferenceStore::Value> SqlitePreferenceStore::Get(const std::string& key) const {
-  if (!db) return fallback.Get(key);
   auto it = cache.find(key);
   if (it == cache.end()) return std::nullopt;
   return it->second;
 }
 
-std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::Snapshot() const {
-  return db ? cache : fallback.Snapshot();
-}
-
 void SqlitePreferenceStore::Set(const std::string& key, const Value& value) {
-  if (!db) return fallback.Set(key, value);
-  Stmt st(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-  bool ok = st.s != nullptr;
-  if (ok) {
-    sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st.s, 2, static_cast<int>(value.index()));
-    if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(st.s, 3, *i);
-    else if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(st.s, 3, *f);
-    else {
-      const auto& s = std::get<std::string>(value);
-      sqlite3_bind_text(st.s, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    ok = sqlite3_step(st.s) == SQLITE_DONE;
-  }
-  if (!ok) {
-    std::string msg = "preference store could not write " + key + ": " + sqlite3_errmsg(db);
-    if (depth > 0) throw std::runtime_error(msg);
-    Log::Warning(msg);
-  }
+  auto it = cache.find(key);
+  if (it != cache.end() && it->second == value) return;
+  Touch(key);
   cache[key] = value;
+  dirty[key] = false;
+  // While the file fails, single writes wait for the next commit instead of retrying each time.
+  if (depth == 0 && failing == Failure::NONE) Flush(false);
 }
 
 void SqlitePreferenceStore::DeleteKey(const std::string& key) {
-  if (!db) return fallback.DeleteKey(key);
-  Stmt st(db, "DELETE FROM prefs WHERE key = ?1");
-  if (st.s) {
-    sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st.s);
-  }
+  if (!cache.count(key)) return;
+  Touch(key);
   cache.erase(key);
+  dirty[key] = true;
+  if (depth == 0 && failing == Failure::NONE) Flush(false);
 }
 
 void SqlitePreferenceStore::DeleteAll() {
-  if (!db) return fallback.DeleteAll();
-  Exec("DELETE FROM prefs");
+  for (auto& [key, value] : cache) {
+    Touch(key);
+    dirty[key] = true;
+  }
   cache.clear();
+  clearFile = true;
+  if (depth == 0 && failing == Failure::NONE) Flush(false);
 }
 
-void SqlitePreferenceStore::BeginTransaction() {
-  if (!db) return fallback.BeginTransaction();
-  if (depth++ == 0) Exec("BEGIN IMMEDIATE");
-}
+void SqlitePreferenceStore::BeginTransaction() { ++depth; }
 
 void SqlitePreferenceStore::Commit() {
-  if (!db) return fallback.Commit();
-  if (depth > 0 && --depth == 0) {
-    try {
-      Exec("COMMIT");
-    } catch (...) {
-      depth = 1;  // still open: the caller's Rollback must be able to end it
-      throw;
-    }
-  }
+  if (depth == 0 || --depth > 0) return;
+  undo.clear();
+  Flush(false);
 }
 
 void SqlitePreferenceStore::Rollback() {
-  if (!db) return fallback.Rollback();
   if (depth == 0) return;
   depth = 0;
-  try {
-    Exec("ROLLBACK");
-  } catch (const std::exception& e) {
-    Log::Warning(e.what());
+  for (auto& [key, previous] : undo) {
+    if (previous) {
+      cache[key] = *previous;
+      dirty[key] = false;
+    } else {
+      cache.erase(key);
+      dirty[key] = true;
+    }
   }
-  Open();  // the cache must match what the file holds again
+  undo.clear();
+}
+
+void SqlitePreferenceStore::Save() {
+  if (failing == Failure::NONE && (!dirty.empty() || clearFile)) Flush(false);
 }
 
 std::filesystem::path DefaultDataFolder() {

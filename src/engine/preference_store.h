@@ -12,6 +12,10 @@
 struct sqlite3;
 
 namespace ev {
+class DataFolderLock;
+}
+
+namespace ev {
 
 class PreferenceStore {
  public:
@@ -66,12 +70,25 @@ class MemoryPreferenceStore : public PreferenceStore {
   int depth = 0;
 };
 
+// The SQLite store. The table is mirrored in memory, and the mirror is what the game reads and
+// writes: changes reach the file when a transaction commits (one SQLite transaction, so a save
+// pass lands whole or not at all) or, outside a transaction, at once. The file never makes a
+// frame wait: a lock held by another program, a full disk or a write-protected file keep the
+// changes in memory, warn once, and every later commit tries again without waiting.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
-  // Opens (or creates) the file. A file that is not a usable database is moved aside
-  // (never deleted) with a warning and a fresh one is started. If the folder cannot be
-  // written, the store falls back to memory with a warning: play goes on, nothing is saved.
-  explicit SqlitePreferenceStore(const std::filesystem::path& file);
+  enum class Access {
+    READ_WRITE,  // the normal session
+    READ_ONLY,   // read the file, never write it (another copy of the game owns the folder)
+  };
+  // Opens (or creates) the file and reads it whole (waiting up to a moment for a lock: no frame
+  // runs yet). A file that is not a database, or a database of another program, is moved aside
+  // (never deleted, never altered) with a warning and a fresh one is started. A file that can
+  // be read but not written is read and play goes on in memory. A file that cannot be read at
+  // all (locked throughout, folder unusable) is left alone: play goes on in memory and nothing
+  // is ever written over it in this session.
+  explicit SqlitePreferenceStore(const std::filesystem::path& file, Access access = Access::READ_WRITE);
+  // Writes what is still pending, waiting a moment for a lock if it must.
   ~SqlitePreferenceStore() override;
 
   bool HasKey(const std::string& key) const override;
@@ -79,26 +96,58 @@ class SqlitePreferenceStore : public PreferenceStore {
   void DeleteAll() override;
   std::optional<Value> Get(const std::string& key) const override;
   void Set(const std::string& key, const Value& value) override;
-  std::map<std::string, Value> Snapshot() const override;
+  std::map<std::string, Value> Snapshot() const override { return cache; }
   void BeginTransaction() override;
   void Commit() override;
   void Rollback() override;
+  // Tries to write what is pending (never waits).
+  void Save() override;
 
-  bool IsPersistent() const { return db != nullptr; }
+  // Whether the file can take changes in this session (it may still be failing for a while).
+  bool IsPersistent() const { return db != nullptr && !readOnly && access == Access::READ_WRITE; }
+  // Whether the file's content was read at start.
+  bool ReadTheFile() const { return readTheFile; }
+  // Changes held in memory that the file has not taken yet.
+  size_t PendingWrites() const { return dirty.size(); }
   const std::filesystem::path& File() const { return path; }
-  // Where a broken file was moved, if one was.
+  // Where a broken or foreign file was moved, if one was.
   const std::optional<std::filesystem::path>& MovedAside() const { return movedAside; }
+  // How often a lock held elsewhere was met, and how long this store waited on locks in all
+  // (only while opening and while closing; never while the game runs).
+  int LockEncounters() const { return lockEncounters; }
+  int WaitedMilliseconds() const { return waitedMs; }
 
  private:
+  enum class Failure { NONE, LOCKED, FULL, READ_ONLY, OTHER };
   bool Open();
+  bool OpenHandle(int flags);
+  bool ReadAll();
+  void MoveAside(const char* label);
+  bool Flush(bool mayWait);
   void Exec(const char* sql);
+  void NoteFailure(Failure f, const std::string& detail);
+  static int OnBusy(void* self, int count);
+  void Touch(const std::string& key);
+
   ::sqlite3* db = nullptr;
   std::filesystem::path path;
+  Access access;
+  bool readOnly = false;      // the file was opened read-only (write-protected)
+  bool readTheFile = false;
+  bool mayWait = false;       // the busy handler may sleep (opening, closing)
   std::optional<std::filesystem::path> movedAside;
-  int openError = 0;  // SQLite result of the last failed Open
-  MemoryPreferenceStore fallback;
-  std::map<std::string, Value> cache;  // mirror of the table: reads never touch the disk
+  int openError = 0;  // SQLite result of the last failed open or read
+  std::map<std::string, Value> cache;  // the table as the game sees it
+  std::map<std::string, bool> dirty;   // keys the file has not taken yet (true: deleted)
+  bool clearFile = false;              // DeleteAll not yet applied to the file
+  std::map<std::string, std::optional<Value>> undo;  // values before the open transaction
+  std::optional<bool> undoClear;
   int depth = 0;
+  Failure failing = Failure::NONE;
+  std::map<Failure, bool> warned;
+  int lockEncounters = 0;
+  int waitedMs = 0;
+  std::unique_ptr<DataFolderLock> folderLock;
 };
 
 // The folder for the player's data: --data-dir, else $XDG_DATA_HOME/embervault, else ~/.local/share/embervault.

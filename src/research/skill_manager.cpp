@@ -1,6 +1,7 @@
 #include "research/skill_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "core/helper.h"
@@ -113,30 +114,18 @@ void SkillManager::RegisterSaveable() { SaveManager::RegisterSaveable(this, kSav
 
 void SkillManager::Load() {
   temporaryResearch.Wrapper.clear();
-  unreadableEntries.clear();
-  auto record = SaveManager::LoadOrDefault<json>(kSaveKey);
-  if (!record) return;
-  const json* list = nullptr;
-  if (record->is_object() && record->contains("Wrapper")) list = &(*record)["Wrapper"];
-  if (!list || !list->is_array()) {
-    Log::Warning("Stored research record has no list of bought research; starting without research, record kept");
-    unreadableEntries.push_back(*record);
-    return;
-  }
-  for (const json& e : *list) {
-    auto id = e.is_object() ? e.find("ID") : e.end();
-    if (!e.is_object() || id == e.end() || !id->is_string()) {
-      Log::Warning("Stored research entry is unreadable; kept as it is");
-      unreadableEntries.push_back(e);
-      continue;
-    }
-    SkillSaveWrapper w;
-    w.ID = id->get<std::string>();
-    w.State = e.value("State", std::string("UNLOCKED"));
-    auto lv = e.find("Level");
-    w.Level = lv != e.end() && lv->is_number() ? Helper::RoundToInt(lv->get<double>()) : 0;
-    temporaryResearch.Wrapper.push_back(w);
-  }
+  const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [this](RecordReader& r) {
+    r.Root({"Wrapper"}).ForEach("Wrapper", [this](RecordFields& entry) {
+      entry.OnlyKnown({"ID", "State", "Level"});
+      SkillSaveWrapper w;
+      if (!entry.Read("ID", w.ID)) return;  // cannot be placed: left out, kept aside
+      RecordFields e = entry.Named(w.ID);
+      e.Read("State", w.State);
+      e.Read("Level", w.Level, 0, std::numeric_limits<int32_t>::max(), RecordFields::Bounds::CLAMP);
+      temporaryResearch.Wrapper.push_back(w);
+    });
+  });
+  if (found != RecordLoad::READ) temporaryResearch.Wrapper.clear();
 }
 
 void to_json(nlohmann::json& j, const SkillSaveWrapper& w) {
@@ -146,7 +135,6 @@ void to_json(nlohmann::json& j, const SkillSaveWrapper& w) {
 void SkillManager::Save() {
   json list = json::array();
   for (const SkillSaveWrapper& w : temporaryResearch.Wrapper) list.push_back(w);
-  for (const json& e : unreadableEntries) list.push_back(e);
   SaveManager::Save(kSaveKey, json{{"Wrapper", list}});
 }
 

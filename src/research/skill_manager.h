@@ -122,7 +122,6 @@ class SkillManager : public Singleton<SkillManager>, public ISaveable, public IP
 
   std::vector<SkillObject*> allSkillObjects;
   SkillSaveContainer temporaryResearch;
-  std::vector<json> unreadableEntries;  // kept and written back, never interpreted
   BaseStats playerStats;
   std::vector<Subscription> maxLevelWatch;
   bool built = false;

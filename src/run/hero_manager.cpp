@@ -40,7 +40,9 @@ std::vector<std::string> ReadIds(const nlohmann::json& j, const char* field) {
 void to_json(nlohmann::json& j, const HeroMetaData& m) { j = {{"ID", m.ID}, {"Tier", m.Tier}}; }
 void from_json(const nlohmann::json& j, HeroMetaData& m) {
   m.ID = j.is_object() ? j.value("ID", std::string()) : std::string();
-  m.Tier = j.is_object() && j.contains("Tier") && j["Tier"].is_number() ? j["Tier"].get<int32_t>() : 0;
+  // Compared as a double first: an out-of-range float-to-int cast is undefined.
+  const double t = j.is_object() && j.contains("Tier") && j["Tier"].is_number() ? j["Tier"].get<double>() : 0.0;
+  m.Tier = t >= 0 && t <= static_cast<double>(std::numeric_limits<int32_t>::max()) ? static_cast<int32_t>(t) : 0;
 }
 void to_json(nlohmann::json& j, const HeroManagerSaveWrapper& w) {
   j = {{"UnlockedHeroes", w.UnlockedHeroes}, {"EquippedHeroes", w.EquippedHeroes}, {"MetaData", w.MetaData}};
@@ -126,9 +128,30 @@ void HeroManager::Load() {
   unknownUnlocked.clear();
   unknownEquipped.clear();
   unknownMeta.clear();
-  auto record = SaveManager::LoadOrDefault<HeroManagerSaveWrapper>(kSaveKey);
-  if (record && !record->UnlockedHeroes.empty()) {
-    SaveWrapper = *record;
+  HeroManagerSaveWrapper stored;
+  bool unlockedRead = false;
+  const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [&](RecordReader& r) {
+    RecordFields root = r.Root({"UnlockedHeroes", "EquippedHeroes", "MetaData"});
+    unlockedRead = root.Read("UnlockedHeroes", stored.UnlockedHeroes);
+    root.Read("EquippedHeroes", stored.EquippedHeroes);
+    root.ForEach("MetaData", [&](RecordFields& m) {
+      m.OnlyKnown({"ID", "Tier"});
+      HeroMetaData meta;
+      if (!m.Read("ID", meta.ID)) return;  // no hero to hold the tier
+      if (meta.ID.empty()) return m.Problem("ID", "is empty; the entry is left out");
+      m.Read("Tier", meta.Tier, 0, std::numeric_limits<int32_t>::max());  // unreadable: tier 0 until recalculated
+      stored.MetaData.push_back(meta);
+    });
+  });
+  if (found == RecordLoad::READ && !unlockedRead) {
+    // Every hero with an equip place or a tier was unlocked, and so were the default heroes.
+    for (const std::string& id : stored.EquippedHeroes) AddUnique(stored.UnlockedHeroes, id);
+    for (const HeroMetaData& m : stored.MetaData) AddUnique(stored.UnlockedHeroes, m.ID);
+    for (const std::string& id : DefaultHeroes) AddUnique(stored.UnlockedHeroes, id);
+    Log::Warning("The unlocked heroes are rebuilt from the equipped heroes, the hero tiers and the default heroes");
+  }
+  if (found == RecordLoad::READ && !stored.UnlockedHeroes.empty()) {
+    SaveWrapper = stored;
     firstEquip = SaveWrapper.EquippedHeroes.empty();
   } else {
     SaveWrapper = HeroManagerSaveWrapper{};
@@ -167,6 +190,13 @@ void HeroManager::Load() {
         AddUnique(SaveWrapper.UnlockedHeroes, id);
         AddUnique(SaveWrapper.EquippedHeroes, id);
       }
+  }
+  // A fight needs a hero: with no usable default hero the first of the roster is given.
+  if (SaveWrapper.UnlockedHeroes.empty() && !Roster().empty()) {
+    const std::string& first = Roster().front()->ID;
+    Log::Warning("No default hero is in the roster; unlocking and equipping the first hero, " + first);
+    SaveWrapper.UnlockedHeroes.push_back(first);
+    SaveWrapper.EquippedHeroes.push_back(first);
   }
   BuildIndex();
 }

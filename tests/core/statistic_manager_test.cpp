@@ -89,12 +89,18 @@ TEST_F(StatisticManagerTest, NothingIsWrittenUntilAStatisticWasUsed) {
   EXPECT_EQ(stored["AllowStatistics"], true);
 }
 
-TEST_F(StatisticManagerTest, AnUnreadableRecordStartsEmptyAndKeepsTheOldText) {
-  Prefs().SetString("save_statistics", Helper::EncryptDecrypt(R"({"statistics": [{"Type": 2, "Value": "x"}]})"));
+TEST_F(StatisticManagerTest, ABadEntryIsLeftOutAloneAndTheOldTextKept) {
+  const std::string text = R"({"statistics": [{"Type": 2, "ID": "all", "Value": "x"},
+      {"Type": 9, "ID": "all", "Value": 4}, {"Type": 1e300, "ID": "all", "Value": 1},
+      {"Type": 12, "ID": "all", "Value": -5}], "AllowStatistics": true})";
+  Prefs().SetString("save_statistics", Helper::EncryptDecrypt(text));
   LogCapture logs;
-  EXPECT_EQ(SM::GetStatistic(T::KILLED, "all"), 0.0);
-  EXPECT_EQ(logs.WarningsAndErrors(), 1);
-  EXPECT_TRUE(Prefs().HasKey("save_statistics_corrupt"));
+  EXPECT_EQ(SM::GetStatistic(T::KILLED, "all"), 0.0) << "the unreadable counter starts again";
+  EXPECT_EQ(SM::GetStatistic(T::TAPS, "all"), 4.0) << "the others stay";
+  EXPECT_EQ(SM::GetStatistic(T::BOMBS_USED, "all"), 0.0) << "a negative counter is held at zero";
+  EXPECT_TRUE(logs.Contains("Stored record statistics: field statistics[0].Value is a text, not a number"));
+  EXPECT_TRUE(logs.Contains("field statistics[2].Type is 1.0000000000000001e+300, outside 0 .. 16"));
+  EXPECT_EQ(Helper::EncryptDecrypt(Prefs().GetString("save_statistics_corrupt")), text);
 }
 
 TEST_F(StatisticManagerTest, TypeNamesRoundTrip) {

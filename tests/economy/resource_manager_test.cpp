@@ -267,13 +267,15 @@ TEST_F(LedgerTest, StoredEntriesOfRemovedResourcesLeaveTheLedgerButKeepTheirAmou
   LogCapture log;
   MakeLedger();
   EXPECT_TRUE(log.Contains("Couldn't find resource with ID: RT_Retired"));
-  EXPECT_EQ(log.Count("RT_Gems"), 1);
+  EXPECT_TRUE(log.Contains("field AvailableResources[3] (RT_Gems).Amount is a text, not a number"));
+  EXPECT_TRUE(log.Contains("field AvailableResources[4] (RT_Gold).TempID repeats an earlier entry"));
+  EXPECT_TRUE(Prefs().HasKey("save_resources_corrupt")) << "what was left out is kept aside";
   ASSERT_EQ(ledger->SaveWrapper.AvailableResources.size(), 1u);  // starting resources not applied
   EXPECT_EQ(Amount("RT_Gold"), 12);
   EXPECT_FALSE(ledger->HasResource(R("RT_Wave")));
 
-  // The retired amount (and the unreadable ones) go back into the record, so putting the
-  // resource back into the content brings the amount back.
+  // The retired amount goes back into the record, so putting the resource back into the
+  // content brings the amount back; the damaged entries live on in the copy only.
   SaveManager::RequestSave();
   auto record = SaveManager::LoadJson("resources");
   ASSERT_TRUE(record);
@@ -281,7 +283,7 @@ TEST_F(LedgerTest, StoredEntriesOfRemovedResourcesLeaveTheLedgerButKeepTheirAmou
   for (auto& e : (*record)["AvailableResources"])
     if (e["TempID"] == "RT_Retired") kept = e["Amount"] == 40;
   EXPECT_TRUE(kept);
-  EXPECT_EQ((*record)["AvailableResources"].size(), 4u);  // the empty-id entry is gone
+  EXPECT_EQ((*record)["AvailableResources"].size(), 2u);
 
   AddAssets(R"({"kind": "ResourceType", "name": "RT_Retired"})");
   Restart(false);

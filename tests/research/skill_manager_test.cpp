@@ -155,11 +155,12 @@ TEST_F(ResearchTest, StoredEntriesThatDoNotFitAreKeptClampedOrIgnored) {
     }
   EXPECT_EQ(Skill("M_A")->Level, 2);
   EXPECT_EQ(research->SavedLevel("RETIRED_NODE"), 3);  // stays, ignored
-  EXPECT_EQ(log.Count("unreadable"), 1);
+  EXPECT_TRUE(log.Contains("Stored record skills_player: field Wrapper[2].ID is missing"));
+  EXPECT_TRUE(Prefs().HasKey("save_skills_player_corrupt"));
   SaveManager::RequestSave();
   auto record = SaveManager::LoadJson("skills_player");
   ASSERT_TRUE(record);
-  EXPECT_EQ((*record)["Wrapper"].size(), 4u);  // nothing stored is dropped
+  EXPECT_EQ((*record)["Wrapper"].size(), 3u) << "every entry with an id stays, the retired one too";
   // Once the track's prestige allows it, the stored level comes back whole.
   ledger->SetResource(R("RT_Pr_S"), 1);
   Restart();

@@ -38,11 +38,14 @@ constexpr const char* kAssets = R"([
     {"Cost": [{"Type": "RT_Gems", "Amount": 100}]},
     {"Cost": [{"Type": "RT_Gold", "Amount": 1000}, {"Type": "RT_Ore", "Amount": 5}]}]},
   {"kind": "ResourceTypeHeroToken", "name": "RT_Tok", "Name": "Two Tokens", "HeroID": "H_TWO"},
+  {"kind": "Prefab", "name": "HT_Ex", "components": [{"type": "Hero", "ID": "H_EX", "Name": "Ex"}]},
+  {"kind": "HeroInfo", "name": "HI_Ex", "HeroModelCombos": [{"Template": "HT_Ex", "Model": "m"}]},
   {"kind": "Prefab", "name": "HT_Two", "components": [{"type": "Hero", "ID": "H_TWO", "Name": "Two"}]},
   {"kind": "HeroInfo", "name": "HI_Two", "HeroModelCombos": [{"Template": "HT_Two", "Model": "m"}],
    "RT_HeroToken": "RT_Tok", "UnlockCost": 5},
   {"kind": "Prefab", "name": "P_HeroManager", "components": [{"type": "HeroManager",
-    "AvailableHeroes": ["HI_Two"], "MaxHeroes": 2, "TokenEXPList": [10, 20, 40]}]}
+    "AvailableHeroes": ["HI_Ex", "HI_Two"], "DefaultHeroes": ["H_EX"], "MaxHeroes": 2,
+    "TokenEXPList": [10, 20, 40]}]}
 ])";
 
 class CommonWidgetsTest : public test::EconomyFixture {
