@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "app/script_player.h"
 #include "core/save_manager.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -49,7 +50,7 @@ int RunHeadless(const AppOptions& options, const std::vector<GameModule>& extraM
   if (options.report) {
     std::ofstream out(*options.report);
     if (!out) Log::Warning("Report file " + options.report->string() + " cannot be written");
-    else out << app.Runner().BuildReport(app.GetScene()).dump(2) << "\n";
+    else out << SafeDump(app.Runner().BuildReport(app.GetScene()), 2) << "\n";
   }
   std::printf("headless: %ld frames, %.1f game s, %.1f real s simulated in %.2f wall s (%.0fx), save %s\n", frames,
               Time::time, simulatedReal, wall, wall > 0 ? Time::time / wall : 0.0, saved ? "ok" : "FAILED");

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/game_modules.h"
 
 #include "core/helper.h"
 #include "engine/input.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"
@@ -19,6 +22,21 @@ nlohmann::json PrefValue(const PreferenceStore::Value& v) {
   return std::get<std::string>(v);
 }
 
+// [x, y] as fractions of the screen, each a finite number held to 0..1; nothing otherwise.
+std::optional<Vec2> ScreenPoint(const nlohmann::json& t, const char* command) {
+  if (!t.is_array() || t.size() < 2 || !t[0].is_number() || !t[1].is_number()) {
+    Log::Warning(std::string("Script: ") + command + " needs [x, y] fractions of the screen");
+    return std::nullopt;
+  }
+  double x = t[0].get<double>(), y = t[1].get<double>();
+  if (x < 0 || x > 1 || y < 0 || y > 1) {
+    Log::Warning(std::string("Script: ") + command + " position " + SafeDump(t) + " is off the screen; held to its edge");
+    x = std::clamp(x, 0.0, 1.0);
+    y = std::clamp(y, 0.0, 1.0);
+  }
+  return Vec2{static_cast<float>(x * Input::screenWidth), static_cast<float>(y * Input::screenHeight)};
+}
+
 }  // namespace
 
 void RegisterRunnerBasics(RunnerHooks& hooks) {
@@ -26,10 +44,16 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
   hooks.AddReportSection("records", [](Scene&) {
     nlohmann::json out = nlohmann::json::object();
     for (auto& [key, value] : PreferenceStore::Current().Snapshot()) {
-      if (key.rfind("save_", 0) != 0 || !std::holds_alternative<std::string>(value)) continue;
+      if (key.rfind("save_", 0) != 0) continue;
+      // Kept-aside copies may hold anything: a text that is no JSON is shown as text, one
+      // nested too deep as text too (the report's own writer replaces broken UTF-8).
+      if (!std::holds_alternative<std::string>(value)) {
+        out[key.substr(5)] = PrefValue(value);
+        continue;
+      }
       std::string text = Helper::EncryptDecrypt(std::get<std::string>(value));
-      auto j = nlohmann::json::parse(text, nullptr, false);
-      out[key.substr(5)] = j.is_discarded() ? nlohmann::json(text) : j;
+      JsonParse j = ParseJsonText(text, false);
+      out[key.substr(5)] = j.value ? std::move(*j.value) : nlohmann::json(text);
     }
     return out;
   });
@@ -41,26 +65,37 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
   });
 
   hooks.AddScriptCommand("tap", [](const nlohmann::json& c, ScriptContext& ctx) {
-    auto& t = c["tap"];
-    if (!t.is_array() || t.size() < 2) return Log::Warning("Script: tap needs [x, y] fractions of the screen");
-    Vec2 p{t[0].get<float>() * Input::screenWidth, t[1].get<float>() * Input::screenHeight};
-    if (ctx.pointer) ctx.pointer(p, 0.0);
+    auto p = ScreenPoint(c["tap"], "tap");
+    if (p && ctx.pointer) ctx.pointer(*p, 0.0);
   });
   hooks.AddScriptCommand("hold", [](const nlohmann::json& c, ScriptContext& ctx) {
-    auto& t = c["hold"];
-    if (!t.is_array() || t.size() < 2) return Log::Warning("Script: hold needs [x, y] fractions of the screen");
-    Vec2 p{t[0].get<float>() * Input::screenWidth, t[1].get<float>() * Input::screenHeight};
-    if (ctx.pointer) ctx.pointer(p, c.value("for", 1.0));
+    auto p = ScreenPoint(c["hold"], "hold");
+    double hold = 1.0;
+    if (auto f = c.find("for"); f != c.end()) {
+      if (!f->is_number() || !(f->get<double>() >= 0)) return Log::Warning("Script: hold \"for\" needs seconds (0 or more)");
+      hold = f->get<double>();
+    }
+    if (p && ctx.pointer) ctx.pointer(*p, hold);
   });
   hooks.AddScriptCommand("advance_clock", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (!ctx.clock) return Log::Warning("Script: advance_clock needs the simulated clock");
+    const auto& v = c["advance_clock"];
+    if (!v.is_number()) return Log::Warning("Script: advance_clock needs a number of seconds");
+    double seconds = v.get<double>();
+    if (seconds < 0) return Log::Warning("Script: advance_clock " + SafeDump(v) + " is refused: the clock never runs backwards");
+    if (seconds > SimulatedWallClock::kMaxAdvanceSeconds) {
+      Log::Warning("Script: advance_clock " + SafeDump(v) + " is more than " +
+                   std::to_string(static_cast<long long>(SimulatedWallClock::kMaxAdvanceSeconds)) + " s; held to that");
+      seconds = SimulatedWallClock::kMaxAdvanceSeconds;
+    }
     // The jump is time the game spent in the background: the scene hears it leave and
     // come back, so timers and earnings while away see it as they would on a device.
     ctx.scene.SendApplicationPause(true);
-    ctx.clock->Advance(c["advance_clock"].get<double>());
+    ctx.clock->Advance(seconds);
     ctx.scene.SendApplicationPause(false);
   });
   hooks.AddScriptCommand("key", [](const nlohmann::json& c, ScriptContext& ctx) {
+    if (!c["key"].is_string()) return Log::Warning("Script: key needs the name of a key");
     if (ctx.key) ctx.key(c["key"].get<std::string>());
   });
   hooks.AddScriptCommand("type", [](const nlohmann::json& c, ScriptContext&) {

@@ -4,22 +4,26 @@
 #include <fstream>
 
 #include "engine/input.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace ev {
 
 bool ScriptPlayer::LoadFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     Log::Warning("Script " + file.string() + " not found; playing without input");
     return false;
   }
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_array()) {
-    Log::Warning("Script " + file.string() + " is not a JSON list; playing without input");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  JsonParse parsed = ParseJsonText(text);
+  if (!parsed.value || !parsed.value->is_array()) {
+    Log::Warning("Script " + file.string() + " is not a JSON list; playing without input" +
+                 (parsed.error.empty() ? std::string() : " (" + parsed.error + ")"));
     return false;
   }
-  LoadJson(j);
+  if (parsed.repaired) Log::Warning("Script " + file.string() + " holds broken UTF-8; read with U+FFFD in its place");
+  LoadJson(*parsed.value);
   return true;
 }
 
@@ -28,14 +32,17 @@ void ScriptPlayer::LoadJson(const nlohmann::json& list) {
   next = 0;
   for (auto& e : list) {
     if (!e.is_object()) {
-      Log::Warning("Script entry is not an object; skipped");
+      Log::Warning("Script entry is not an object; skipped: " + SafeDump(e));
       continue;
     }
-    entries.push_back(e);
+    auto at = e.find("at");
+    if (at != e.end() && !at->is_number()) {
+      Log::Warning("Script entry has an \"at\" that is not a number; skipped: " + SafeDump(e));
+      continue;
+    }
+    entries.push_back({at == e.end() ? 0.0 : at->get<double>(), e});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-    return a.value("at", 0.0) < b.value("at", 0.0);
-  });
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
 }
 
 void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx, const RunnerHooks& hooks) {
@@ -56,10 +63,10 @@ void ScriptPlayer::BeginFrame(double gameTime, ScriptContext& ctx, const RunnerH
   ScriptContext local{ctx.scene, ctx.clock};
   local.key = [](const std::string& k) { Input::PressKey(k); };
   // Game time is a sum of frame times that rounds: an entry at 2 s is due on frame 120.
-  while (next < entries.size() && entries[next].value("at", 0.0) <= gameTime + 1e-6) {
-    auto& e = entries[next++];
+  while (next < entries.size() && entries[next].at <= gameTime + 1e-6) {
+    auto& e = entries[next++].command;
     local.pointer = [&, gameTime](Vec2 p, double hold) { pointer(p, hold > 0 ? gameTime + hold : 0); };
-    if (!hooks.RunCommand(e, local)) Log::Warning("Script entry not understood: " + e.dump());
+    if (!hooks.RunCommand(e, local)) Log::Warning("Script entry not understood: " + SafeDump(e));
   }
   if (local.quitRequested) quit = true;
 }

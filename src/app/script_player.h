@@ -13,7 +13,8 @@ namespace ev {
 
 class ScriptPlayer {
  public:
-  // A missing or broken file warns and gives an empty script.
+  // A missing or broken file warns and gives an empty script; an entry that is not an object or
+  // whose "at" is not a number is skipped with a warning.
   bool LoadFile(const std::filesystem::path& file);
   void LoadJson(const nlohmann::json& list);
   // Feeds this frame's input and runs the commands that are due at gameTime.
@@ -22,7 +23,11 @@ class ScriptPlayer {
   bool Finished() const { return next >= entries.size() && holdUntil < 0; }
 
  private:
-  std::vector<nlohmann::json> entries;
+  struct Entry {
+    double at = 0;
+    nlohmann::json command;
+  };
+  std::vector<Entry> entries;
   size_t next = 0;
   bool releasePending = false;
   double holdUntil = -1;

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
@@ -234,12 +236,13 @@ bool SqlitePreferenceStore::Open() {
   if (!readOnly && (kind == FileKind::EMPTY || kind == FileKind::OURS)) {
     // Our own file (or a new one): WAL so readers never block the game's writes.
     Exec("PRAGMA synchronous=NORMAL");
+    bool wal = false;
     {
       Stmt mode(db, "PRAGMA journal_mode");
-      const bool wal = mode.s && sqlite3_step(mode.s) == SQLITE_ROW &&
-                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode.s, 0))) == "wal";
-      if (!wal) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    }
+      wal = mode.s && sqlite3_step(mode.s) == SQLITE_ROW &&
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode.s, 0))) == "wal";
+    }  // finished first: the mode cannot change while a statement runs
+    if (!wal) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (kind == FileKind::EMPTY &&
         sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -251,10 +254,13 @@ bool SqlitePreferenceStore::Open() {
     return false;
   }
   readTheFile = kind == FileKind::OURS;
-  if (readOnly && access == Access::READ_WRITE)
+  if (readOnly && access == Access::READ_WRITE) {
+    failing = Failure::READ_ONLY;  // saves keep trying quietly; this is the one warning
+    warned[Failure::READ_ONLY] = true;
     Log::Warning("Preference file " + path.string() +
                  " is read-only; play goes on from what it holds, progress is kept in memory and saved to it once it "
                  "can be written");
+  }
   return true;
 }
 
@@ -330,7 +336,8 @@ void SqlitePreferenceStore::NoteFailure(Failure f, const std::string& detail) {
       Log::Warning("Preference file " + path.string() + " is locked by another program" + keep);
       break;
     case Failure::FULL:
-      Log::Warning("The disk is full: preference file " + path.string() + " cannot be written" + keep);
+      Log::Warning("The disk is full or refuses writes: preference file " + path.string() + " cannot be written" +
+                   keep);
       break;
     case Failure::READ_ONLY:
       Log::Warning("Preference file " + path.string() + " is read-only" + keep);
@@ -363,14 +370,18 @@ bool SqlitePreferenceStore::Flush(bool wait) {
   mayWait = wait;
   auto fail = [this](int rc) {
     const std::string msg = sqlite3_errmsg(db);
+    // A write refused for want of room often comes back as a write error, not SQLITE_FULL.
+    const int err = sqlite3_system_errno(db);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     mayWait = false;
     const int p = rc & 0xff;
+    const bool full = p == SQLITE_FULL || rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC ||
+                      rc == SQLITE_IOERR_TRUNCATE || err == ENOSPC || err == EFBIG || err == EDQUOT;
     NoteFailure(IsLock(rc)              ? Failure::LOCKED
-                : p == SQLITE_FULL      ? Failure::FULL
+                : full                  ? Failure::FULL
                 : p == SQLITE_READONLY  ? Failure::READ_ONLY
                                         : Failure::OTHER,
-                msg);
+                (err ? msg + ": " + std::strerror(err) : msg) + " (code " + std::to_string(rc) + ")");
     return false;
   };
   int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

@@ -18,7 +18,12 @@ std::optional<UtcTime> ParseUtc(const std::string& text);
 inline double SecondsBetween(UtcTime from, UtcTime to) {
   return std::chrono::duration<double>(to - from).count();
 }
+// The clock moves by at most this much at once, either way (about 300 years): far past any
+// real jump, and safely inside what the millisecond time type can count.
+inline constexpr double kMaxClockJumpSeconds = 1e10;
 inline UtcTime AddSeconds(UtcTime t, double s) {
+  if (!(s == s)) return t;  // NaN: no move
+  s = s < -kMaxClockJumpSeconds ? -kMaxClockJumpSeconds : s > kMaxClockJumpSeconds ? kMaxClockJumpSeconds : s;
   return t + std::chrono::milliseconds(std::llround(s * 1000.0));
 }
 
@@ -50,8 +55,16 @@ class SimulatedWallClock : public WallClock {
     now = t;
     carryMs = 0;
   }
+  // What one jump may move the clock (ten years), either way.
+  static constexpr double kMaxAdvanceSeconds = 10.0 * 365 * 24 * 3600;
   // Keeps the sub-millisecond rest, so many short frames add up to the right wall time.
+  // Negative moves are a clock set back (tests of clock faults); a jump beyond
+  // kMaxAdvanceSeconds is held to it and one that is not a number is ignored, so the
+  // millisecond count never overflows.
   void Advance(double seconds) {
+    if (!(seconds == seconds)) return;
+    if (seconds > kMaxAdvanceSeconds) seconds = kMaxAdvanceSeconds;
+    if (seconds < -kMaxAdvanceSeconds) seconds = -kMaxAdvanceSeconds;
     const double totalMs = seconds * 1000.0 + carryMs;
     const double whole = std::floor(totalMs);
     carryMs = totalMs - whole;

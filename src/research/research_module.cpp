@@ -58,7 +58,19 @@ void RegisterHooks(RunnerHooks& hooks) {
     if (!sm || !c["research"].is_string()) return Log::Warning("Script: research needs a node id and research");
     SkillObject* node = sm->FindSkill(c["research"].get<std::string>());
     if (!node) return Log::Warning("Script: no research node " + c["research"].get<std::string>());
-    const int times = c.value("times", 1);
+    // Read as a double and held to a sane count: casting a huge number to int is undefined.
+    constexpr double kMaxTimes = 100000;
+    double wanted = 1;
+    if (auto t = c.find("times"); t != c.end()) {
+      if (!t->is_number()) return Log::Warning("Script: research \"times\" needs a number");
+      wanted = t->get<double>();
+      if (!(wanted >= 0)) return Log::Warning("Script: research \"times\" must be 0 or more");
+      if (wanted > kMaxTimes) {
+        Log::Warning("Script: research \"times\" is held to " + std::to_string(static_cast<int>(kMaxTimes)));
+        wanted = kMaxTimes;
+      }
+    }
+    const int times = static_cast<int>(wanted);
     int bought = 0;
     for (int i = 0; i < times && PressResearch(*sm, *node); ++i) ++bought;
     Log::Info("Script: research " + node->ID + " bought " + std::to_string(bought) + " level(s), now " +

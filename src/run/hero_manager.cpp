@@ -129,11 +129,11 @@ void HeroManager::Load() {
   unknownEquipped.clear();
   unknownMeta.clear();
   HeroManagerSaveWrapper stored;
-  bool unlockedRead = false;
+  bool unlockedRead = false, equippedRead = false;
   const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [&](RecordReader& r) {
     RecordFields root = r.Root({"UnlockedHeroes", "EquippedHeroes", "MetaData"});
     unlockedRead = root.Read("UnlockedHeroes", stored.UnlockedHeroes);
-    root.Read("EquippedHeroes", stored.EquippedHeroes);
+    equippedRead = root.Read("EquippedHeroes", stored.EquippedHeroes);
     root.ForEach("MetaData", [&](RecordFields& m) {
       m.OnlyKnown({"ID", "Tier"});
       HeroMetaData meta;
@@ -152,7 +152,8 @@ void HeroManager::Load() {
   }
   if (found == RecordLoad::READ && !stored.UnlockedHeroes.empty()) {
     SaveWrapper = stored;
-    firstEquip = SaveWrapper.EquippedHeroes.empty();
+    // An unreadable equip list is no first start: Start equips a hero without granting again.
+    firstEquip = SaveWrapper.EquippedHeroes.empty() && equippedRead;
   } else {
     SaveWrapper = HeroManagerSaveWrapper{};
     SaveWrapper.UnlockedHeroes = DefaultHeroes;
@@ -377,8 +378,9 @@ void HeroManager::UnlockPermaSkills(const std::string& id, int tier) {
     return;
   }
   const HeroSkillUnlock& entry = h->PermaSkillsOnUnlock[static_cast<size_t>(tier)];
+  // Granting is holding the node: a grant repeated (a roster started again) adds no level.
   for (SkillObject* node : entry.SkillsToUnlock)
-    if (node) sm->ResearchSkill(node);
+    if (node && sm->SavedLevel(node->ID) < 1) sm->ResearchSkill(node);
   for (SkillObject* node : entry.SkillsToRemove)
     if (node) sm->RemoveSkill(node);
 }

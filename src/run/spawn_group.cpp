@@ -104,12 +104,13 @@ Vec2 EntityGroupData::UnitRange(float p) const {
 }
 
 std::pair<int, int> EntityGroupData::GetWindow(int curWaveCount, int extraShift) const {
-  const int n = EntityListReference ? static_cast<int>(EntityListReference->Entities.size()) : 0;
-  const int s = std::max(0, curWaveCount) / SpreadWaveIncrement;
-  const int reach = extraShift + s + MinSpread;
-  const int end = std::min(reach, n);
-  const int start = std::max(0, end - std::min(reach, MaxSpread));
-  return {start, std::max(start, end)};
+  // In 64 bits: extreme waves and authored shifts must not overflow the sum.
+  const int64_t n = EntityListReference ? static_cast<int64_t>(EntityListReference->Entities.size()) : 0;
+  const int64_t s = std::max(0, curWaveCount) / SpreadWaveIncrement;
+  const int64_t reach = int64_t{extraShift} + s + MinSpread;
+  const int64_t end = std::min(reach, n);
+  const int64_t start = std::max<int64_t>(0, end - std::min<int64_t>(reach, MaxSpread));
+  return {static_cast<int>(start), static_cast<int>(std::max(start, end))};
 }
 
 std::vector<const EntityList*> EntityGroupData::GetAvailableEntities(int curWaveCount, int extraShift) const {

@@ -346,7 +346,8 @@ std::vector<Entity*> SpawnManager::SpawnEntityGroup(const SpawnGroup& G, EntityG
     const bool asChampion = !asBoss && champRoll && i < G.MaxChampionCount;
     const int shift = asBoss ? G.ExtraIDShiftBoss : asChampion ? G.ExtraIDShiftChampion : 0;
     const float size = asBoss ? BossScale : asChampion ? ChampionScale : 1.0f;
-    const EntityList* kind = Helper::GetWeightedItem(g.GetAvailableEntities(w - 1, shift));
+    // w may be any int a damaged counter gives: w - 1 must not overflow.
+    const EntityList* kind = Helper::GetWeightedItem(g.GetAvailableEntities(w > 0 ? w - 1 : 0, shift));
     if (!kind || !kind->Entity) continue;
 
     Node* node = scene.Instantiate(*kind->Entity, Vec3{o.x + p.x, o.y + p.y, 0});

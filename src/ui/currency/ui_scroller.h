@@ -24,7 +24,7 @@ class UIScroller : public Component {
  public:
   struct ResourceInfo {
     ResourceType* Type = nullptr;
-    int32_t Amount = 0;
+    int64_t Amount = 0;  // a tally of 32-bit gains: a late payout alone fills 32 bits
     Ref<UIPrestigeInfo> Label;
   };
   static constexpr float kSlideDistance = 500.0f;

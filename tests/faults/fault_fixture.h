@@ -1,0 +1,52 @@
+// Shared pieces of the fault suite: a folder of its own per test, the player's store written
+// and read as files, and the real game started on such a folder.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/preference_store.h"
+
+namespace ev::faults {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using Store = std::map<std::string, PreferenceStore::Value>;
+
+// A fresh folder under the temp directory, removed again when it goes.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name);
+  ~TempFolder();
+  const fs::path& Path() const { return path; }
+  fs::path operator/(const std::string& p) const { return path / p; }
+
+ private:
+  fs::path path;
+};
+
+// The store file's whole content, through the game's own SQLite store.
+Store ReadStore(const fs::path& file);
+void WriteStore(const fs::path& file, const Store& values);
+
+// The stored form of a record text and back.
+std::string Scramble(const std::string& text);
+json Unscramble(const PreferenceStore::Value& value);
+
+struct GameRun {
+  Store store;                          // the store after the run quit
+  std::vector<LogCapture::Line> lines;  // everything the run logged
+  bool saved = false;
+  bool Warned(const std::vector<std::string>& fragments) const;  // one warning holding them all
+};
+
+// Starts the real game (headless, seed 1) on folder, lets during run inside the session
+// (before it quits) and quits with a save pass. Statistics are read the way their first use
+// reads them, so their record takes part in every run.
+GameRun PlayOn(const fs::path& folder, int frames = 2, const std::function<void()>& during = {});
+
+}  // namespace ev::faults
