@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -82,11 +83,13 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
     const auto& v = c["advance_clock"];
     if (!v.is_number()) return Log::Warning("Script: advance_clock needs a number of seconds");
     double seconds = v.get<double>();
-    if (seconds < 0) return Log::Warning("Script: advance_clock " + SafeDump(v) + " is refused: the clock never runs backwards");
-    if (seconds > SimulatedWallClock::kMaxAdvanceSeconds) {
+    // Setting the clock back is how a script plays a clock fault: allowed, but never unnoticed.
+    if (seconds < 0) Log::Warning("Script: advance_clock " + SafeDump(v) + " sets the clock back");
+    const double limit = SimulatedWallClock::kMaxAdvanceSeconds;
+    if (std::fabs(seconds) > limit) {
       Log::Warning("Script: advance_clock " + SafeDump(v) + " is more than " +
-                   std::to_string(static_cast<long long>(SimulatedWallClock::kMaxAdvanceSeconds)) + " s; held to that");
-      seconds = SimulatedWallClock::kMaxAdvanceSeconds;
+                   std::to_string(static_cast<long long>(limit)) + " s; held to that");
+      seconds = seconds > 0 ? limit : -limit;
     }
     // The jump is time the game spent in the background: the scene hears it leave and
     // come back, so timers and earnings while away see it as they would on a device.

@@ -1,5 +1,7 @@
 #include "combat/entity.h"
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,7 @@
 #include "engine/object_pool.h"
 #include "core/statistic_manager.h"
 #include "engine/log.h"
+#include "engine/process_reset.h"
 #include "engine/prefab.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -197,7 +200,25 @@ float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRech
 
 float Entity::GetCritChance() { return GetStat(EntityManager::Stats().ST_CritChance); }
 float Entity::GetCritDamage() { return GetStat(EntityManager::Stats().ST_CritDamage); }
-float Entity::GetMaxHealth() { return GetStat(EntityManager::Stats().ST_Health); }
+namespace {
+std::set<std::string>& WarnedWithoutHealth() {
+  static std::set<std::string> names;
+  return names;
+}
+}  // namespace
+EV_PROCESS_RESET("enemies without health", [] { WarnedWithoutHealth().clear(); });
+
+float Entity::GetMaxHealth() {
+  const float h = GetStat(EntityManager::Stats().ST_Health);
+  // An enemy authored without health would stand at 0, alive and unkillable, and its wave
+  // could never end: it gets 1.
+  if (Faction == FactionTypes::ENEMY && !(h > 0)) {
+    if (WarnedWithoutHealth().insert(GetNode().name).second)
+      Log::Warning("Enemy " + GetNode().name + " has no health (" + std::to_string(h) + "); it gets 1");
+    return 1;
+  }
+  return h;
+}
 
 float Entity::GetTotalAttackRange(Entity* target) {
   return colliderRadius + (target ? target->ColliderRadius() : 0.0f) + GetStat(EntityManager::Stats().ST_AttackRange);

@@ -6,6 +6,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -128,6 +130,20 @@ template <class T>
 T JsonGet(const json& j, const char* field, T def) {
   auto it = j.find(field);
   if (it == j.end() || it->is_null()) return def;
+  // A number outside the target's range: converting it would be undefined (integers) or
+  // infinite (floats), so the default stands.
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    if (it->is_number_float()) {
+      const double d = it->get<double>();
+      const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+      const double hi = static_cast<double>(std::numeric_limits<T>::max());
+      const bool inRange = std::is_integral_v<T> ? (d >= lo && d < hi + 1.0) : (d >= lo && d <= hi);
+      if (!inRange) {
+        Log::Warning(std::string("Field ") + field + " is out of range; using the default");
+        return def;
+      }
+    }
+  }
   try {
     return it->get<T>();
   } catch (const std::exception&) {

@@ -92,8 +92,36 @@ void EventManager::OnDisable() {
   earningsSub.Reset();
 }
 
+namespace {
+// The stored event state, field by field (see core/record_reader.h).
+std::optional<EventManager::EventSaveWrapper> LoadEventRecord() {
+  using B = RecordFields::Bounds;
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  EventManager::EventSaveWrapper w;
+  const RecordLoad found = SaveManager::LoadRecord(EventManager::kSaveKey, [&w](RecordReader& r) {
+    RecordFields root = r.Root({"CountdownTime", "EventIndex", "CurrentEventMetaData"});
+    root.Read("CountdownTime", w.CountdownTime);
+    root.Read("EventIndex", w.EventIndex, 0, kMax, B::REJECT);
+    if (const auto* raw = root.Raw("CurrentEventMetaData"); raw && raw->is_null()) return;  // no event state yet
+    auto meta = root.Object("CurrentEventMetaData");
+    if (!meta) return;
+    meta->OnlyKnown({"ID", "TotalWins", "CurrentValue", "EndDateStr", "UnlockedDoubleIncome", "Status"});
+    EventManager::EventMetaData m;
+    meta->Read("ID", m.ID);
+    meta->Read("TotalWins", m.TotalWins, 0, kMax, B::CLAMP);
+    meta->Read("CurrentValue", m.CurrentValue, 0, kMax, B::CLAMP);
+    meta->Read("EndDateStr", m.EndDateStr);
+    meta->Read("UnlockedDoubleIncome", m.UnlockedDoubleIncome);
+    meta->Read("Status", m.Status, 0, 2, B::REJECT);
+    w.CurrentEventMetaData = m;
+  });
+  if (found != RecordLoad::READ) return std::nullopt;
+  return w;
+}
+}  // namespace
+
 void EventManager::Start() {
-  if (const auto record = SaveManager::LoadOrDefault<EventSaveWrapper>(kSaveKey)) {
+  if (const auto record = LoadEventRecord()) {
     eventIndex = record->EventIndex;
     if (auto t = ParseUtc(record->CountdownTime)) cooldownEndDate = *t;
     else if (!record->CountdownTime.empty()) Log::Warning("Stored event cooldown \"" + record->CountdownTime + "\" is not a date; it is over");

@@ -78,8 +78,34 @@ void TaskManager::Start() {
   Load();
 }
 
+namespace {
+// The stored task state, field by field (see core/record_reader.h).
+std::optional<TaskManager::TaskSaveWrapper> LoadTaskRecord() {
+  TaskManager::TaskSaveWrapper w;
+  const RecordLoad found = SaveManager::LoadRecord(TaskManager::kSaveKey, [&w](RecordReader& r) {
+    RecordFields root = r.Root({"Wrapper", "CriticalIndex", "RandomIndex", "IsCritical"});
+    root.ForEach("Wrapper", [&w](RecordFields& entry) {
+      entry.OnlyKnown({"ID", "State", "CurrentValue", "StartValue", "ScaledGoalValue"});
+      TaskManager::TaskMetaData m;
+      if (!entry.Read("ID", m.ID)) return;  // no task to hold it
+      RecordFields e = entry.Named(m.ID);
+      e.Read("State", m.State, 0, 2, RecordFields::Bounds::REJECT);
+      e.Read("CurrentValue", m.CurrentValue);
+      e.Read("StartValue", m.StartValue);
+      e.Read("ScaledGoalValue", m.ScaledGoalValue);
+      w.Wrapper.push_back(std::move(m));
+    });
+    root.Read("CriticalIndex", w.CriticalIndex);
+    root.Read("RandomIndex", w.RandomIndex);
+    root.Read("IsCritical", w.IsCritical);
+  });
+  if (found != RecordLoad::READ) return std::nullopt;
+  return w;
+}
+}  // namespace
+
 void TaskManager::Load() {
-  const auto record = SaveManager::LoadOrDefault<TaskSaveWrapper>(kSaveKey);
+  const auto record = LoadTaskRecord();
   if (record) {
     metaDataList = record->Wrapper;
     currentCriticalIndex = record->CriticalIndex;

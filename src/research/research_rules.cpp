@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/helper.h"
 #include "economy/resource_manager.h"
@@ -13,6 +14,11 @@ namespace ev {
 
 namespace {
 using VT = SkillObject::VisibilityTypes;
+
+// A grown price below zero (a falling growth authored too steep) is refused like a broken one.
+bool PricePayable(const std::vector<ResourceData>& cost) {
+  return std::all_of(cost.begin(), cost.end(), [](const ResourceData& c) { return c.Amount >= 0 && std::isfinite(c.Amount); });
+}
 
 int TrackLevel(const SkillObject& n) { return n.Type ? n.Type->Level() : 0; }
 int TrackPrestige(const SkillObject& n) { return n.Type ? n.Type->PrestigeLevel() : 0; }
@@ -101,7 +107,8 @@ PurchaseState ResearchRules::GetPurchaseState(const SkillObject& node) {
   if (node.Level <= 0 && !MeetsRequirements(node))
     return PrestigeMet(node) ? PurchaseState::MISSING_LEVEL : PurchaseState::MISSING_PRESTIGE;
   const ResourceManager* rm = ResourceManager::Ins();
-  if (node.BrokenCost || !rm || !rm->HasResources(node.NextCost(), true)) return PurchaseState::CANNOT_AFFORD;
+  if (node.BrokenCost || !rm || !PricePayable(node.NextCost()) || !rm->HasResources(node.NextCost(), true))
+    return PurchaseState::CANNOT_AFFORD;
   return PurchaseState::BUYABLE;
 }
 

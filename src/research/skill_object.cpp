@@ -1,5 +1,7 @@
 #include "research/skill_object.h"
 
+#include <cmath>
+
 #include "engine/log.h"
 #include "research/skill_type.h"
 
@@ -59,6 +61,13 @@ void SkillObject::Load(const json& f, AssetDatabase& db) {
   ResourceCost = ResourceData::ListFromJson(f, "ResourceCost", db, name);
   BrokenCost = ResourceCost.size() != authoredCosts;
   if (BrokenCost) Log::Warning("Research " + name + " has a price in a missing resource; it cannot be bought");
+  // A negative price would pay the player for buying.
+  for (const ResourceData& c : ResourceCost)
+    if (!(c.Amount >= 0) || !std::isfinite(c.Amount)) {
+      Log::Warning("Research " + name + " has a negative or unreadable price in " + c.TempID + "; it cannot be bought");
+      BrokenCost = true;
+      break;
+    }
   if (auto it = f.find("ResourceGrowth"); it != f.end() && it->is_array()) {
     ResourceGrowth.clear();
     for (auto& r : *it) ResourceGrowth.push_back(ResourceScale::FromJson(r, name));

@@ -1,5 +1,7 @@
 #include "run/area_manager.h"
 
+#include <algorithm>
+
 #include "combat/combat_context.h"
 #include "core/statistic_manager.h"
 #include "engine/log.h"
@@ -22,7 +24,15 @@ Event<>& AreaManager::OnAreaChanged() {
 }
 
 void AreaManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
-  Areas = db.RefList<HeroesAreaInfo>(f, "Areas", "AreaManager");
+  Areas.clear();
+  for (HeroesAreaInfo* a : db.RefList<HeroesAreaInfo>(f, "Areas", "AreaManager")) {
+    // A zone twice would be two places for one zone: its progress and its unlock would split.
+    if (std::find(Areas.begin(), Areas.end(), a) != Areas.end()) {
+      Log::Warning("Zone " + a->name + " is listed twice in AreaManager; the repeat is left out");
+      continue;
+    }
+    Areas.push_back(a);
+  }
   AreaResources.clear();
   if (auto it = f.find("AreaResources"); it != f.end() && it->is_array()) {
     for (const auto& entry : *it) {

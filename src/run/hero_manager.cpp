@@ -95,6 +95,8 @@ void HeroManager::Awake() {
       Log::Warning("HeroManager TokenEXPList holds a step of 0 or less; tiers past it come with no extra tokens");
       break;
     }
+  for (const std::string& id : DefaultHeroes)
+    if (!GetInfo(id)) Log::Warning("Default hero " + id + " is not in the roster");
   RegisterSaveable();
   Load();
 }

@@ -37,6 +37,16 @@ Entity::StatusTypes ReadStatus(const json& f, const char* field, Entity::StatusT
   Log::Warning(std::string("Status field ") + field + " in " + owner + " is not readable; using the default");
   return def;
 }
+// A draw weight: -1 (always included by multi-rolls) or 0 and above; anything below -1 would
+// make a draw's sum negative, so it is never drawn (0), with a warning.
+int32_t ReadWeight(const json& f, int32_t def, const std::string& owner) {
+  int32_t w = JsonGet<int32_t>(f, "Weight", def);
+  if (w < -1) {
+    Log::Warning(owner + " has weight " + std::to_string(w) + "; it is never drawn");
+    w = 0;
+  }
+  return w;
+}
 }  // namespace
 
 void EntityGroup::Load(const json& f, AssetDatabase& db) {
@@ -49,9 +59,19 @@ void EntityGroup::Load(const json& f, AssetDatabase& db) {
     entry.Weight = JsonGet<int32_t>(e, "Weight", 1);
     entry.Entity = db.Ref<Prefab>(e, "Entity", name);
     // A missing kind is dropped rather than kept as a hole the spawner would draw.
-    if (entry.Entity) Entities.push_back(entry);
+    if (!entry.Entity) continue;
+    // Below -1 (the always-included mark) a weight would make the draw's sum negative.
+    if (entry.Weight < -1 || entry.Weight == 0) {
+      Log::Warning("Enemy list " + name + ": " + entry.Entity->name + " has weight " + std::to_string(entry.Weight) +
+                   "; it is never drawn");
+      entry.Weight = 0;
+    }
+    Entities.push_back(entry);
   }
   if (Entities.empty()) Log::Warning("Enemy list " + name + " has no enemy kinds");
+  else if (std::none_of(Entities.begin(), Entities.end(), [](const EntityList& e) { return e.Weight > 0; }))
+    Log::Warning("Enemy list " + name + " has no enemy with a weight above 0; its groups release nothing, as an empty "
+                 "list does");
 }
 
 void EntityGroupData::Load(const json& f, AssetDatabase& db) {
@@ -60,7 +80,7 @@ void EntityGroupData::Load(const json& f, AssetDatabase& db) {
                         {{"CIRCLE", SpawnShapes::CIRCLE}, {"RECT", SpawnShapes::RECT},
                          {"FILLED_CIRCLE", SpawnShapes::FILLED_CIRCLE}},
                         name);
-  Weight = JsonGet<int32_t>(f, "Weight", Weight);
+  Weight = ReadWeight(f, Weight, name);
   SpawnShapeMaxSize = runjson::FloatPair(f, "SpawnShapeMaxSize", SpawnShapeMaxSize);
   UnitsPerRound = runjson::FloatPair(f, "UnitsPerRound", UnitsPerRound);
   MaxUnitsPerRound = runjson::FloatPair(f, "MaxUnitsPerRound", MaxUnitsPerRound);
@@ -122,7 +142,7 @@ std::vector<const EntityList*> EntityGroupData::GetAvailableEntities(int curWave
 }
 
 void SpawnGroup::Load(const json& f, AssetDatabase& db) {
-  Weight = JsonGet<int32_t>(f, "Weight", Weight);
+  Weight = ReadWeight(f, Weight, name);
   SpawnType = runjson::Enum(f, "SpawnType", SpawnType, {{"ALL", SpawnTypes::ALL}, {"SINGLE", SpawnTypes::SINGLE}}, name);
   AllowedWaves = runjson::IntPair(f, "AllowedWaves", AllowedWaves);
   Groups = db.RefList<EntityGroupData>(f, "Groups", name);

@@ -52,6 +52,10 @@ void WaveManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   for (const auto& c : kCounters)
     if (f.contains(c.name)) this->*c.field = db.Ref<ResourceType>(f, c.name, "WaveManager");
   RoundsPerWave = JsonGet<int32_t>(f, "RoundsPerWave", RoundsPerWave);
+  if (RoundsPerWave < 1) {
+    Log::Warning("WaveManager RoundsPerWave is " + std::to_string(RoundsPerWave) + "; a wave has 1 round");
+    RoundsPerWave = 1;
+  }
 }
 
 void WaveManager::ResolveDefaults() {

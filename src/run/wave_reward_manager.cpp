@@ -1,6 +1,7 @@
 #include "run/wave_reward_manager.h"
 
 #include "economy/resource_manager.h"
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "run/wave_manager.h"
 
@@ -11,7 +12,10 @@ EV_REGISTER_COMPONENT(WaveRewardManager, "WaveRewardManager");
 void WaveRewardManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   WaveRewards.clear();
   auto it = f.find("WaveRewards");
-  if (it == f.end() || !it->is_array()) return;
+  if (it == f.end() || !it->is_array()) {
+    Log::Warning("WaveRewardManager has no wave rewards; a new wave pays nothing");
+    return;
+  }
   for (const auto& r : *it) {
     if (!r.is_object()) continue;
     WaveReward reward;
@@ -21,8 +25,14 @@ void WaveRewardManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) 
         ScaledResourceData d = ScaledResourceData::FromJson(e, db, "WaveRewardManager");
         if (d.Type) reward.Rewards.push_back(d);
       }
+    if (reward.Rewards.empty()) Log::Warning("A wave reward of WaveRewardManager pays nothing");
+    if (reward.Weight < -1 || reward.Weight == 0) {
+      Log::Warning("A wave reward of WaveRewardManager has weight " + std::to_string(reward.Weight) + "; it is never drawn");
+      reward.Weight = 0;
+    }
     WaveRewards.push_back(std::move(reward));
   }
+  if (WaveRewards.empty()) Log::Warning("WaveRewardManager has no wave rewards; a new wave pays nothing");
 }
 
 void WaveRewardManager::Awake() { SetIns(this); }

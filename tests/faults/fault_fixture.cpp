@@ -1,11 +1,15 @@
 #include "faults/fault_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "app/game_app.h"
 #include "core/helper.h"
 #include "core/statistic_manager.h"
+#include "engine/json_text.h"
 
 namespace ev::faults {
 
@@ -71,6 +75,42 @@ GameRun PlayOn(const fs::path& folder, int frames, const std::function<void()>& 
   run.store = ReadStore(folder / "prefs.sqlite");
   run.lines = logs.Lines();
   return run;
+}
+
+std::vector<GameRun> PlayOnEach(const std::vector<fs::path>& folders, int frames, int atOnce) {
+  size_t started = 0;
+  int running = 0;
+  auto reap = [&running] {
+    int status = 0;
+    if (::wait(&status) > 0) --running;
+  };
+  for (const fs::path& folder : folders) {
+    while (running >= atOnce) reap();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      GameRun run = PlayOn(folder, frames);
+      json lines = json::array();
+      for (auto& l : run.lines) lines.push_back({l.level, l.text});
+      std::ofstream(folder / "run.json") << SafeDump(json{{"saved", run.saved}, {"lines", lines}});
+      ::_exit(0);
+    }
+    if (pid > 0) ++running;
+    ++started;
+  }
+  while (running > 0) reap();
+  std::vector<GameRun> out;
+  for (const fs::path& folder : folders) {
+    GameRun run;
+    std::ifstream in(folder / "run.json");
+    json j = json::parse(in, nullptr, false);
+    if (j.is_object()) {
+      run.saved = j.value("saved", false);
+      for (auto& l : j["lines"]) run.lines.push_back({l[0].get<std::string>(), l[1].get<std::string>()});
+      run.store = ReadStore(folder / "prefs.sqlite");
+    }
+    out.push_back(std::move(run));
+  }
+  return out;
 }
 
 }  // namespace ev::faults

@@ -49,4 +49,8 @@ struct GameRun {
 // reads them, so their record takes part in every run.
 GameRun PlayOn(const fs::path& folder, int frames = 2, const std::function<void()>& during = {});
 
+// PlayOn for many folders at once, each in a child process of its own (a few at a time), so a
+// long table of sessions takes a fraction of the time. The results come back in folder order.
+std::vector<GameRun> PlayOnEach(const std::vector<fs::path>& folders, int frames, int atOnce = 3);
+
 }  // namespace ev::faults

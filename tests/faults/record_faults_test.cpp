@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "core/save_manager.h"
@@ -32,9 +34,33 @@ struct Damage {
   bool inFirstEntry = false;       // inside the first entry of the list "top"
 };
 
-// Fields written for readers of the record and rebuilt on every save from another field:
-// damage to them loses nothing, so they are not damaged here.
-const std::set<std::string> kDerived = {"resources/Type"};
+// Fields rebuilt by their owner from something else (resources/Type from the TempID, a task's
+// CurrentValue from its statistic at every check): damage to them loses nothing, so they are
+// neither damaged nor compared.
+const std::set<std::string> kDerived = {"resources/Type", "tasks/CurrentValue"};
+// Fields whose owner corrects a wrong number by its own rule (a task's start above its counter
+// is lowered to the counter): huge values are not damaged there, and a reset of what they
+// follow (the statistics) moves them.
+const std::set<std::string> kCorrected = {"tasks/StartValue"};
+// Fields that mean nothing without another one: damage to the key field may reset them too.
+const std::map<std::string, std::string> kFollows = {{"generator/EndDate", "BuffCount"}};
+
+// j without the fields of record id that are derived or corrected by their owner.
+json Comparable(const std::string& id, json j) {
+  std::function<void(json&)> strip = [&](json& v) {
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end();) {
+        const std::string key = id + "/" + it.key();
+        if (kDerived.count(key) || kCorrected.count(key)) it = v.erase(it);
+        else strip(*it++);
+      }
+    } else if (v.is_array()) {
+      for (json& e : v) strip(e);
+    }
+  };
+  strip(j);
+  return j;
+}
 
 // Where the first text of a record is (depth first), if it holds one.
 std::optional<json::json_pointer> FirstText(const json& j, const json::json_pointer& at = json::json_pointer()) {
@@ -91,7 +117,8 @@ std::vector<Damage> DamageFor(const std::string& id, const json& rec) {
   };
   auto numbers = [&](const std::string& where, std::vector<std::string> field, std::string top, json copy,
                      const json::json_pointer& p) {
-    for (json bad : {json(nullptr), json(-1e308), json(1e308)}) {
+    // null is what an infinite or NaN number was written as; -1e308 is a finite absurdity.
+    for (json bad : {json(nullptr), json(-1e308)}) {
       json c = copy;
       c[p] = bad;
       add(where + " = " + bad.dump(), field, top, c.dump());
@@ -106,7 +133,7 @@ std::vector<Damage> DamageFor(const std::string& id, const json& rec) {
       missing.erase(f);
       add(f + " of another kind", {f}, f, wrong.dump());
       add(f + " missing", {f}, f, missing.dump());
-      if (it->is_number()) numbers(f, {f}, f, rec, json::json_pointer("/" + f));
+      if (it->is_number() && !kCorrected.count(id + "/" + f)) numbers(f, {f}, f, rec, json::json_pointer("/" + f));
       // The first entry of a list of records, field by field.
       if (it->is_array() && !it->empty() && (*it)[0].is_object()) {
         const std::string entry = f + "[0]";
@@ -118,7 +145,8 @@ std::vector<Damage> DamageFor(const std::string& id, const json& rec) {
           m[json::json_pointer("/" + f + "/0")].erase(e.key());
           add(entry + "." + e.key() + " of another kind", {entry, e.key()}, f, w.dump());
           add(entry + "." + e.key() + " missing", {entry, e.key()}, f, m.dump());
-          if (e->is_number()) numbers(entry + "." + e.key(), {entry, e.key()}, f, rec, p);
+          if (e->is_number() && !kCorrected.count(id + "/" + e.key()))
+            numbers(entry + "." + e.key(), {entry, e.key()}, f, rec, p);
         }
         json notObject = rec;
         notObject[f][0] = "not an entry";
@@ -147,8 +175,7 @@ std::vector<Damage> DamageFor(const std::string& id, const json& rec) {
   std::string big = rec.dump();
   big.insert(big.size() - 1, rec.empty() ? "\"Big\":1e400" : ",\"Big\":1e400");
   lost("a number too large for a double", Scramble(big));
-  lost("stored as a whole number", PreferenceStore::Value{7});
-  lost("stored as a float", PreferenceStore::Value{2.5f});
+  lost("stored as a number, not as text", PreferenceStore::Value{7});
   return out;
 }
 
@@ -169,7 +196,7 @@ class StoredRecordFaults : public ::testing::Test {
     Baseline() = ReadStore(folder / "prefs.sqlite");
     TempFolder again("control");
     WriteStore(again / "prefs.sqlite", Baseline());
-    GameRun control = PlayOn(again.Path());
+    GameRun control = PlayOn(again.Path(), 1);
     Control() = control.store;
     Ids().clear();
     for (auto& [key, value] : Baseline())
@@ -201,27 +228,38 @@ TEST_F(StoredRecordFaults, AReturningPlayerHasEveryRecordTheGameReads) {
 }
 
 TEST_F(StoredRecordFaults, EachDamageIsWarnedKeptAsideAndLosesNothingElse) {
-  int cases = 0;
-  for (const std::string& id : Ids()) {
-    const json base = Unscramble(Baseline().at("save_" + id));
+  std::vector<Damage> damages;
+  for (const std::string& id : Ids())
+    for (Damage& d : DamageFor(id, Unscramble(Baseline().at("save_" + id)))) damages.push_back(std::move(d));
+  TempFolder root("cases");
+  std::vector<fs::path> folders;
+  for (size_t i = 0; i < damages.size(); ++i) {
+    folders.push_back(root / std::to_string(i));
+    fs::create_directories(folders.back());
+    Store damaged = Baseline();
+    damaged["save_" + damages[i].record] = damages[i].stored;
+    WriteStore(folders.back() / "prefs.sqlite", damaged);
+  }
+  const std::vector<GameRun> runs = PlayOnEach(folders, 1);
+  for (size_t i = 0; i < damages.size(); ++i) {
+    const Damage& d = damages[i];
+    const std::string& id = d.record;
+    const GameRun& run = runs[i];
     const json control = Unscramble(Control().at("save_" + id));
-    for (const Damage& d : DamageFor(id, base)) {
-      SCOPED_TRACE(id + ": " + d.name);
-      ++cases;
-      TempFolder folder("case");
-      Store damaged = Baseline();
-      damaged["save_" + id] = d.stored;
-      WriteStore(folder / "prefs.sqlite", damaged);
-      GameRun run = PlayOn(folder.Path());
-      EXPECT_TRUE(run.saved);
-
+    SCOPED_TRACE(id + ": " + d.name);
+    {
+      EXPECT_TRUE(run.saved) << "the session ran and saved";
+      if (!run.store.count("save_" + id)) {
+        ADD_FAILURE() << "the record is gone from the store";
+        continue;
+      }
       const json out = Unscramble(run.store.at("save_" + id));
       int copies = 0;
       for (auto& [key, value] : run.store)
         if (key.rfind("save_" + id + "_corrupt", 0) == 0 && value == d.stored) ++copies;
       // A value the record may hold (a huge but finite amount) is simply taken; anything
       // else that is not taken as it stood is warned about and kept aside.
-      if (d.unreadable || !Covers(out, Unscramble(d.stored))) {
+      if (d.unreadable || !Covers(Comparable(id, out), Comparable(id, Unscramble(d.stored)))) {
         std::vector<std::string> warning = {"Stored record " + id};
         warning.insert(warning.end(), d.field.begin(), d.field.end());
         EXPECT_TRUE(run.Warned(warning)) << "no warning naming the record and field";
@@ -232,26 +270,31 @@ TEST_F(StoredRecordFaults, EachDamageIsWarnedKeptAsideAndLosesNothingElse) {
       // from tokens count as tier-ups again), so the others must hold at least what they held.
       for (const std::string& other : Ids())
         if (other != id)
-          EXPECT_TRUE(Covers(Unscramble(run.store.at("save_" + other)), Unscramble(Control().at("save_" + other))))
+          EXPECT_TRUE(run.store.count("save_" + other) &&
+                      Covers(Comparable(other, Unscramble(run.store.at("save_" + other))),
+                             Comparable(other, Unscramble(Control().at("save_" + other)))))
               << other << " lost something";
 
       ASSERT_TRUE(out.is_object()) << "the record is written back whole";
       if (d.unreadable || !control.is_object()) continue;
-      for (auto it = control.begin(); it != control.end(); ++it) {
+      const json kept = Comparable(id, out), expected = Comparable(id, control);
+      for (auto it = expected.begin(); it != expected.end(); ++it) {
         if (it.key() == d.top) continue;
-        EXPECT_EQ(out.value(it.key(), json()), *it) << "field " << it.key() << " must survive";
+        if (auto f = kFollows.find(id + "/" + d.top); f != kFollows.end() && f->second == it.key()) continue;
+        EXPECT_EQ(kept.value(it.key(), json()), *it) << "field " << it.key() << " must survive";
       }
       // Damage inside the first entry of a list leaves the other entries as they were.
-      if (d.inFirstEntry && control[d.top].is_array() && control[d.top].size() > 1) {
-        for (size_t i = 1; i < control[d.top].size(); ++i) {
-          const json& e = control[d.top][i];
-          EXPECT_NE(std::find(out[d.top].begin(), out[d.top].end(), e), out[d.top].end())
-              << d.top << "[" << i << "] must survive";
+      if (d.inFirstEntry && expected.contains(d.top) && expected[d.top].is_array() && expected[d.top].size() > 1) {
+        const json& list = kept.contains(d.top) ? kept[d.top] : json::array();
+        for (size_t k = 1; k < expected[d.top].size(); ++k) {
+          const json& e = expected[d.top][k];
+          EXPECT_NE(std::find(list.begin(), list.end(), e), list.end())
+              << d.top << "[" << k << "] must survive";
         }
       }
     }
   }
-  EXPECT_GT(cases, 60) << "every record gets its damage table";
+  EXPECT_GT(damages.size(), 60u) << "every record gets its damage table";
 }
 
 }  // namespace

@@ -127,11 +127,13 @@ TEST_F(GeneratorTest, BadRecordsWarnAndLoseNothing) {
     const char* warning;
     bool kept;
   } cases[] = {
-      {R"({"BuffCount": 2, "EndDate": "tomorrow", "LastSaved": "2026-01-01T00:00:00Z"})", 0, "is unreadable", true},
+      // A level without an end date is no running generator.
+      {R"({"BuffCount": 2, "EndDate": "tomorrow", "LastSaved": "2026-01-01T00:00:00Z"})", 0,
+       "Stored record generator: field EndDate is not a date", true},
       {R"({"BuffCount": 7, "EndDate": "2026-01-01T03:00:00Z", "LastSaved": "2026-01-01T00:00:00Z"})", 3,
-       "outside its table", false},
+       "field BuffCount is 7, outside 0 .. 3; set to 3", true},
       {R"({"BuffCount": -1, "EndDate": "2026-01-01T03:00:00Z", "LastSaved": "2026-01-01T00:00:00Z"})", 0,
-       "outside its table", false},
+       "field BuffCount is -1, outside 0 .. 3; set to 0", true},
   };
   for (const Case& c : cases) {
     StoreRecord("generator", c.record);

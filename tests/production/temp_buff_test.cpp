@@ -79,7 +79,9 @@ TEST_F(TempBuffTest, BrokenStoredEntriesAreSkippedWithAWarning) {
   MakeBoost();
   ASSERT_EQ(buffs->ActiveBuffs().size(), 1u);
   EXPECT_EQ(buffs->ActiveBuffs()[0].TempBuff->ID, "gen3");
-  EXPECT_EQ(log.Count("Skipping a stored buff"), 2);
+  EXPECT_TRUE(log.Contains("Stored record tempBuffs: field BuffList[0] (gen1).TimeLeft is a text, not a number"));
+  EXPECT_TRUE(log.Contains("Stored record tempBuffs: field BuffList[1].ID is missing"));
+  EXPECT_TRUE(Prefs().HasKey("save_tempBuffs_corrupt")) << "the broken entries are kept aside";
 }
 
 TEST_F(TempBuffTest, ABuffNamingNoKnownStatIsNeverActivated) {

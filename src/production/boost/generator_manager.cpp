@@ -7,6 +7,7 @@
 #include "economy/player_stat_source.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
+#include "engine/preference_store.h"
 #include "engine/time.h"
 #include "production/boost/temp_buff_data.h"
 #include "production/boost/temp_buff_manager.h"
@@ -29,16 +30,6 @@ void to_json(nlohmann::json& j, const GeneratorSave& s) {
   j = nlohmann::json{{"BuffCount", s.BuffCount}, {"EndDate", s.EndDate}, {"LastSaved", s.LastSaved}};
 }
 
-// Throws on a record that cannot be trusted, so the save store keeps its text aside.
-void from_json(const nlohmann::json& j, GeneratorSave& s) {
-  if (!j.is_object()) throw std::runtime_error("not an object");
-  if (!j.contains("BuffCount") || !j["BuffCount"].is_number_integer()) throw std::runtime_error("no BuffCount");
-  s.BuffCount = j["BuffCount"].get<int32_t>();
-  s.EndDate = j.value("EndDate", "");
-  s.LastSaved = j.value("LastSaved", "");
-  if (!ParseUtc(s.EndDate)) throw std::runtime_error("EndDate '" + s.EndDate + "' is not a date");
-  if (!ParseUtc(s.LastSaved)) throw std::runtime_error("LastSaved '" + s.LastSaved + "' is not a date");
-}
 
 GeneratorManager::GeneratorManager(const GeneratorSettings* s) {
   if (!s) return;
@@ -193,18 +184,24 @@ void GeneratorManager::Load() {
   loaded = true;
   // Stored buffs first: a running generator finds its level buffs as they were saved.
   if (TempBuffManager* tb = TempBuffManager::Ins()) tb->EnsureLoaded();
-  auto record = SaveManager::LoadOrDefault<GeneratorSave>(kSaveKey);
-  if (!record) return;
-  int32_t count = record->BuffCount;
-  if (count < 0 || count > MaxLevel()) {
-    const int32_t clamped = std::clamp(count, 0, MaxLevel());
-    Log::Warning("Stored generator level " + std::to_string(count) + " is outside its table of " +
-                 std::to_string(MaxLevel()) + " levels; reading it as " + std::to_string(clamped));
-    count = clamped;
-  }
-  BuffCount = count;
-  endDate = *ParseUtc(record->EndDate);
-  CatchUp(*ParseUtc(record->LastSaved), true);
+  // Field by field (see core/record_reader.h). A level without a readable end date is no
+  // running generator; without a readable last save, the last time played stands in for it.
+  int32_t count = 0;
+  std::optional<UtcTime> end, saved;
+  const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [&](RecordReader& r) {
+    RecordFields root = r.Root({"BuffCount", "EndDate", "LastSaved"});
+    root.Read("BuffCount", count, 0, MaxLevel(), RecordFields::Bounds::CLAMP);
+    std::string text;
+    if (root.Read("EndDate", text) && !(end = ParseUtc(text))) root.Problem("EndDate", "is not a date");
+    text.clear();
+    if (root.Read("LastSaved", text) && !(saved = ParseUtc(text))) root.Problem("LastSaved", "is not a date");
+  });
+  if (found != RecordLoad::READ) return;
+  if (!saved) saved = ParseUtc(PreferenceStore::Current().GetString("lastTimePlayed"));
+  BuffCount = end ? count : 0;
+  endDate = end.value_or(Now());
+  const UtcTime lastSaved = saved.value_or(endDate);
+  CatchUp(lastSaved, true);
 }
 
 void GeneratorManager::CatchUp(UtcTime since, bool restoreBuffs) {

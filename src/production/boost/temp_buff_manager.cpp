@@ -1,5 +1,7 @@
 #include "production/boost/temp_buff_manager.h"
 
+#include <limits>
+
 #include <cmath>
 
 #include "engine/log.h"
@@ -123,27 +125,21 @@ Routine TempBuffManager::CountDown() {
 void TempBuffManager::EnsureLoaded() {
   if (loaded) return;
   loaded = true;
-  auto record = SaveManager::LoadOrDefault<nlohmann::json>(kSaveKey);
-  if (!record) return;
-  const nlohmann::json* list = record->is_object() ? &(*record)["BuffList"] : nullptr;
-  if (!list || !list->is_array()) {
-    if (!record->is_object() || !record->contains("BuffList"))
-      Log::Warning("Stored buff record has no buff list; no buffs restored");
-    return;
-  }
   const GeneratorManager* gen = GeneratorManager::Ins();
-  for (const nlohmann::json& e : *list) {
-    const std::string id = e.is_object() ? JsonGet<std::string>(e, "ID", "") : "";
-    const nlohmann::json* left = e.is_object() && e.contains("TimeLeft") ? &e["TimeLeft"] : nullptr;
-    if (id.empty() || !left || !left->is_number() || !std::isfinite(left->get<double>())) {
-      Log::Warning("Skipping a stored buff without an id or a time left: " + e.dump());
-      continue;
-    }
-    // Only the generator's buffs outlast the app; a bought buff ends with the session.
-    const TempBuffData* data = gen ? gen->FindBuff(id) : nullptr;
-    if (!data) continue;
-    ActivateBuff(data, left->get<float>(), true, false);
-  }
+  // Field by field (see core/record_reader.h): a bad entry is left out alone.
+  SaveManager::LoadRecord(kSaveKey, [&](RecordReader& r) {
+    r.Root({"BuffList"}).ForEach("BuffList", [&](RecordFields& entry) {
+      entry.OnlyKnown({"ID", "TimeLeft"});
+      std::string id;
+      if (!entry.Read("ID", id) || id.empty()) return;
+      RecordFields e = entry.Named(id);
+      double left = 0;
+      if (!e.Read("TimeLeft", left, 0.0, std::numeric_limits<float>::max())) return;
+      // Only the generator's buffs outlast the app; a bought buff ends with the session.
+      const TempBuffData* data = gen ? gen->FindBuff(id) : nullptr;
+      if (data) ActivateBuff(data, static_cast<float>(left), true, false);
+    });
+  });
   if (active.empty()) return;
   for (const TempBuffInfo& i : active) i.TempBuff->BonusStat.Type->TriggerUpdate();
   if (SkillManager* sm = SkillManager::Ins()) sm->TriggerOnSkillChanged();
