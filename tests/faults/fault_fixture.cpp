@@ -56,16 +56,20 @@ bool GameRun::Warned(const std::vector<std::string>& fragments) const {
   return false;
 }
 
+AppOptions HeadlessOn(const fs::path& folder) {
+  AppOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.seed = 1;
+  o.dataDir = folder;
+  return o;
+}
+
 GameRun PlayOn(const fs::path& folder, int frames, const std::function<void()>& during) {
   GameRun run;
   LogCapture logs;
   {
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.seed = 1;
-    o.dataDir = folder;
-    GameApp app(o);
+    GameApp app(HeadlessOn(folder));
     app.Init();
     StatisticManager::LoadStatistics();
     for (int i = 0; i < frames; ++i) app.Frame(1.0 / 60);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app_options.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 
@@ -43,6 +44,9 @@ struct GameRun {
   bool saved = false;
   bool Warned(const std::vector<std::string>& fragments) const;  // one warning holding them all
 };
+
+// The options of a quiet headless session with seed 1 on folder's preference file.
+AppOptions HeadlessOn(const fs::path& folder);
 
 // Starts the real game (headless, seed 1) on folder, lets during run inside the session
 // (before it quits) and quits with a save pass. Statistics are read the way their first use

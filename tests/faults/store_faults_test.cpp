@@ -173,11 +173,7 @@ TEST(StoreLock, AWriteLockHeldElsewhereNeverMakesAFrameWaitAndSavingResumes) {
 
   LogCapture logs;
   {
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.dataDir = folder.Path();
-    GameApp app(o);
+    GameApp app(HeadlessOn(folder.Path()));
     app.Init();
     auto* store = dynamic_cast<SqlitePreferenceStore*>(&app.Prefs());
     ASSERT_TRUE(store);
@@ -253,11 +249,7 @@ TEST(StoreFiles, AWriteProtectedFileIsReadAndPlayGoesOnWithOneWarning) {
   ::chmod(file.c_str(), 0444);
   const int result = AsUnprivileged([&] {
     LogCapture logs;
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.dataDir = folder.Path();
-    GameApp app(o);
+    GameApp app(HeadlessOn(folder.Path()));
     app.Init();
     auto* store = dynamic_cast<SqlitePreferenceStore*>(&app.Prefs());
     if (!store || !store->ReadTheFile()) return 1;
@@ -286,11 +278,7 @@ TEST(StoreFiles, AFullDiskWarnsOnceKeepsPlayingAndDamagesNothing) {
     out.ChildSide();
     ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
     LogCapture logs;
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.dataDir = folder.Path();
-    GameApp app(o);
+    GameApp app(HeadlessOn(folder.Path()));
     app.Init();
     // From here on no file may grow beyond 64 KiB: the journal fills up after a few passes.
     rlimit limit{64 * 1024, 64 * 1024};
