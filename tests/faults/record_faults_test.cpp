@@ -268,12 +268,13 @@ TEST_F(StoredRecordFaults, EachDamageIsWarnedKeptAsideAndLosesNothingElse) {
 
       // A record started from its defaults may give back what it lost (tiers recalculated
       // from tokens count as tier-ups again), so the others must hold at least what they held.
-      for (const std::string& other : Ids())
-        if (other != id)
-          EXPECT_TRUE(run.store.count("save_" + other) &&
-                      Covers(Comparable(other, Unscramble(run.store.at("save_" + other))),
-                             Comparable(other, Unscramble(Control().at("save_" + other)))))
-              << other << " lost something";
+      for (const std::string& other : Ids()) {
+        if (other == id) continue;
+        EXPECT_TRUE(run.store.count("save_" + other) &&
+                    Covers(Comparable(other, Unscramble(run.store.at("save_" + other))),
+                           Comparable(other, Unscramble(Control().at("save_" + other)))))
+            << other << " lost something";
+      }
 
       ASSERT_TRUE(out.is_object()) << "the record is written back whole";
       if (d.unreadable || !control.is_object()) continue;
