@@ -40,18 +40,15 @@ struct TimeData {
   void SetDateStart(UtcTime t);
 };
 
-// Stored record of one group: {"ID": group id, "Data": [jobs]}.
+// Stored record of one group: {"ID": group id, "Data": [jobs]}. Written with to_json; read
+// field by field by the timer keeper.
 struct TimeDataList {
   std::string ID;
   std::vector<TimeData> Data;
 };
 
 void to_json(nlohmann::json& j, const TimeData::MetaData& m);
-void from_json(const nlohmann::json& j, TimeData::MetaData& m);
 void to_json(nlohmann::json& j, const TimeData& t);
-// Tolerant: a mistyped field keeps its default with a warning; the date is not parsed here.
-void from_json(const nlohmann::json& j, TimeData& t);
 void to_json(nlohmann::json& j, const TimeDataList& l);
-void from_json(const nlohmann::json& j, TimeDataList& l);
 
 }  // namespace ev

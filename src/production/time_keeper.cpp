@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/helper.h"
+#include "core/record_reader.h"
 #include "economy/player_stat_source.h"
 #include "economy/stat_type.h"
 #include "engine/process_reset.h"
@@ -393,32 +395,62 @@ Routine TimeKeeper::CountDown(std::string group, uint64_t jobId) {
 void TimeKeeper::Load(const std::string& typeID, bool) {
   auto& loaded = S().loaded;
   if (std::find(loaded.begin(), loaded.end(), typeID) == loaded.end()) loaded.push_back(typeID);
-  std::optional<TimeDataList> rec = SaveManager::LoadOrDefault<TimeDataList>(typeID);
-  Queue* existing = FindQueue(typeID);
-  if (rec && (!existing || existing->empty())) {
-    if (!rec->ID.empty() && rec->ID != typeID)
-      Log::Warning("Timer record " + typeID + " names the group " + rec->ID + "; kept as " + typeID);
-    Queue& q = S().timers[typeID];
-    const UtcTime now = Now();
-    for (TimeData t : rec->Data) {
-      if (!std::isfinite(t.Duration) || (t.Duration < 0 && t.Duration != -1)) {
-        Log::Warning("Timer record " + typeID + ": a job with length " + std::to_string(t.Duration) +
-                     " runs as an immediate one");
-        t.Duration = 0;
+  // Read every time (a record not read this session is not saved); the queues outlive a scene
+  // reload, so a group already in play keeps what it holds.
+  std::vector<TimeData> jobs;
+  const UtcTime now = Now();
+  constexpr double kLongest = std::numeric_limits<float>::max();
+  // Field by field (see core/record_reader.h). Every job was paid for when it was queued,
+  // so a damaged one is kept in the queue with safe values rather than dropped.
+  const RecordLoad found = SaveManager::LoadRecord(typeID, [&](RecordReader& r) {
+    RecordFields root = r.Root({"ID", "Data"});
+    std::string id;
+    if (root.Read("ID", id, RecordFields::Presence::OPTIONAL) && id != typeID)
+      root.Problem("ID", "names the group " + id + "; kept as " + typeID);
+    root.ForEach("Data", [&](RecordFields& e) {
+      e.OnlyKnown({"Duration", "ScaledDuration", "BonusTime", "TimeRemaining", "AutoComplete", "HasFinished",
+                   "IsActive", "Metadata", "DateStartString", "DateEndString"});
+      TimeData t;
+      double duration = 0, scaled = -2, bonus = 0;
+      // -1 never runs down; any other length below zero runs as an immediate job.
+      if (e.Read("Duration", duration, std::numeric_limits<double>::lowest(), kLongest,
+                 RecordFields::Bounds::REJECT) &&
+          duration < 0 && duration != -1) {
+        e.Problem("Duration", "is below zero; the job runs as an immediate one");
+        duration = 0;
       }
-      if (!std::isfinite(t.ScaledDuration) || (t.ScaledDuration < 0 && t.Duration != -1))
-        t.ScaledDuration = Scaled(t.Duration);
-      if (!std::isfinite(t.BonusTime) || t.BonusTime < 0) t.BonusTime = 0;
-      if (!std::isfinite(t.TimeRemaining)) t.TimeRemaining = static_cast<double>(t.ScaledDuration) * 1000.0;
+      t.Duration = static_cast<float>(duration);
+      if (!e.Read("ScaledDuration", scaled, -1.0, kLongest, RecordFields::Bounds::REJECT) ||
+          (scaled < 0 && t.Duration != -1))
+        scaled = Scaled(t.Duration);
+      t.ScaledDuration = static_cast<float>(scaled);
+      e.Read("BonusTime", bonus, 0.0, kLongest, RecordFields::Bounds::REJECT);
+      t.BonusTime = static_cast<float>(bonus);
+      if (!e.Read("TimeRemaining", t.TimeRemaining)) t.TimeRemaining = static_cast<double>(t.ScaledDuration) * 1000.0;
+      e.Read("AutoComplete", t.AutoComplete);
+      e.Read("HasFinished", t.HasFinished);
+      e.Read("IsActive", t.IsActive, RecordFields::Presence::OPTIONAL);
+      e.ForEach("Metadata", [&](RecordFields& m) {
+        m.OnlyKnown({"Key", "Value"});
+        TimeData::MetaData tag;
+        if (m.Read("Key", tag.Key) && m.Read("Value", tag.Value)) t.Metadata.push_back(std::move(tag));
+      }, RecordFields::Presence::OPTIONAL);
+      e.Read("DateEndString", t.DateEndString, RecordFields::Presence::OPTIONAL);
       // Every job keeps its own stored start (a manual queue's later jobs too), so waiting
       // behind a restart is the same as waiting through it.
-      if (std::optional<UtcTime> start = ParseUtc(t.DateStartString)) {
-        t.DateStart = *start;
-      } else {
-        Log::Warning("Timer record " + typeID + ": start date \"" + t.DateStartString +
-                     "\" cannot be read; the job starts again now");
-        t.SetDateStart(now);
-      }
+      std::optional<UtcTime> start;
+      if (e.Read("DateStartString", t.DateStartString) && !(start = ParseUtc(t.DateStartString)))
+        e.Problem("DateStartString", "\"" + t.DateStartString + "\" is not a date; the job starts again now");
+      if (start) t.DateStart = *start;
+      else t.SetDateStart(now);
+      jobs.push_back(std::move(t));
+    });
+  });
+  // A stored group stays a group even when nothing of it could be read, so the next save
+  // replaces the damaged record (its text is kept aside).
+  if (Queue* existing = FindQueue(typeID); found != RecordLoad::NONE && (!existing || existing->empty())) {
+    Queue& q = S().timers[typeID];
+    for (TimeData& t : jobs) {
       t.Id = ++S().nextId;
       q.push_back(std::move(t));
     }

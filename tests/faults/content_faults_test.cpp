@@ -33,6 +33,13 @@ json& Component(json& prefab, const std::string& type) {
   throw std::runtime_error("no component " + type);
 }
 
+// The zones the shipped content lists (each once).
+int AuthoredZones() {
+  std::ifstream in(ResolveContentDir(std::nullopt) / "run/zones.json");
+  json file = json::parse(in);
+  return static_cast<int>(Component(AssetIn(file, "P_AreaManager"), "AreaManager")["Areas"].size());
+}
+
 struct ContentFault {
   std::string name;
   std::string file;                      // under data/
@@ -95,7 +102,8 @@ const std::vector<ContentFault>& Faults() {
        "WaveRewardManager has no wave rewards", 2, [](GameApp&) {}},
       {"a zone listed twice", "run/zones.json",
        [](json& f) { Component(AssetIn(f, "P_AreaManager"), "AreaManager")["Areas"].push_back("ZONE_Ashen"); },
-       "Zone ZONE_Ashen is listed twice", 2, [](GameApp&) { EXPECT_EQ(AreaManager::Ins()->AreaCount(), 3); }},
+       "Zone ZONE_Ashen is listed twice", 2,
+       [](GameApp&) { EXPECT_EQ(AreaManager::Ins()->AreaCount(), AuthoredZones()) << "the repeat is left out"; }},
       {"no rounds in a wave", "run/managers.json",
        [](json& f) { Component(AssetIn(f, "P_WaveManager"), "WaveManager")["RoundsPerWave"] = 0; },
        "RoundsPerWave is 0", 2, [](GameApp&) { EXPECT_EQ(WaveManager::Ins()->RoundsPerWave, 1); }},

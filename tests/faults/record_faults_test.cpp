@@ -18,6 +18,7 @@
 #include "economy/resource_type.h"
 #include "engine/asset_database.h"
 #include "faults/fault_fixture.h"
+#include "production/processor.h"
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
 
@@ -192,6 +193,13 @@ class StoredRecordFaults : public ::testing::Test {
       ASSERT_TRUE(second && second->RT_HeroToken);
       rm->AddResource(second->RT_HeroToken, second->UnlockCost + heroes->GetMaxTokensForTier(1), true, false, false);
       heroes->CalculateHeroTier(second->ID);
+      // Station runs waiting in a queue, so the timer records are in the table too.
+      AssetDatabase* db = AssetDatabase::Current();
+      Processor* bronze = Processor::Find("REF_BronzeCrucible");
+      ASSERT_TRUE(db && bronze);
+      rm->AddResource(db->Get<ResourceType>("RT_Ore_Copper"), 18, true, false, false);
+      rm->AddResource(db->Get<ResourceType>("RT_Ore_Tin"), 12, true, false, false);
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(bronze->QueueEntry()) << "bronze run " << i;
     });
     Baseline() = ReadStore(folder / "prefs.sqlite");
     TempFolder again("control");
@@ -217,7 +225,7 @@ class StoredRecordFaults : public ::testing::Test {
 };
 
 TEST_F(StoredRecordFaults, AReturningPlayerHasEveryRecordTheGameReads) {
-  for (const char* id : {"resources", "statistics", "heroes", "skills_player"})
+  for (const char* id : {"resources", "statistics", "heroes", "skills_player", "REF_BronzeCrucible"})
     EXPECT_NE(std::find(Ids().begin(), Ids().end(), id), Ids().end()) << id;
   // The control session loses nothing either: its records come back as they went in.
   for (const std::string& id : Ids()) EXPECT_FALSE(Unscramble(Control().at("save_" + id)).is_null()) << id;
@@ -225,6 +233,9 @@ TEST_F(StoredRecordFaults, AReturningPlayerHasEveryRecordTheGameReads) {
   const json heroes = Unscramble(Control().at("save_heroes"));
   for (auto& m : heroes["MetaData"]) tiered = tiered || m["Tier"].get<int>() >= 1;
   EXPECT_TRUE(tiered) << "the baseline holds a hero tier to lose";
+  if (Control().count("save_REF_BronzeCrucible")) {
+    EXPECT_EQ(Unscramble(Control().at("save_REF_BronzeCrucible"))["Data"].size(), 3u) << "the queued runs wait";
+  }
 }
 
 TEST_F(StoredRecordFaults, EachDamageIsWarnedKeptAsideAndLosesNothingElse) {

@@ -214,7 +214,7 @@ TEST_F(TimeKeeperTest, StoredJobsWithBrokenFieldsAreKeptAndRunFromNow) {
   LogCapture logs;
   TimerEventLog events;
   Keeper().Load("C", false);
-  EXPECT_TRUE(logs.Contains("start date \"yesterday-ish\" cannot be read"));
+  EXPECT_TRUE(logs.Contains("Data[0].DateStartString \"yesterday-ish\" is not a date"));
   EXPECT_TRUE(logs.Contains("runs as an immediate one"));
   // The unreadable date restarts its job now; the one behind it cannot finish before it.
   ASSERT_EQ(Length("C"), 2u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "combat/entity_manager.h"
@@ -87,29 +88,6 @@ void to_json(nlohmann::json& j, const TournamentManager::SaveWrapper& w) {
        {"ClientUpdateInterval", w.ClientUpdateInterval},
        {"MoreFrequentChecks", w.MoreFrequentChecks},
        {"EventID", w.EventID}};
-}
-
-void from_json(const nlohmann::json& j, TournamentManager::SaveWrapper& w) {
-  TournamentManager::SaveWrapper d;
-  w.DateStartTime = JsonGet(j, "DateStartTime", d.DateStartTime);
-  w.DateEndTime = JsonGet(j, "DateEndTime", d.DateEndTime);
-  w.DateLastServerCheck = JsonGet(j, "DateLastServerCheck", d.DateLastServerCheck);
-  w.DateCurrentEventStartTime = JsonGet(j, "DateCurrentEventStartTime", d.DateCurrentEventStartTime);
-  w.IsEventRunning = JsonGet(j, "IsEventRunning", d.IsEventRunning);
-  w.IsParticipating = JsonGet(j, "IsParticipating", d.IsParticipating);
-  w.JoinedEvent = JsonGet(j, "JoinedEvent", d.JoinedEvent);
-  w.EventLength = JsonGet(j, "EventLength", d.EventLength);
-  w.BackgroundID = JsonGet(j, "BackgroundID", d.BackgroundID);
-  w.CurrentPlace = JsonGet(j, "CurrentPlace", d.CurrentPlace);
-  w.CurrentPercentile = JsonGet(j, "CurrentPercentile", d.CurrentPercentile);
-  w.MaxPlaces = JsonGet(j, "MaxPlaces", d.MaxPlaces);
-  w.ClaimedRewards = JsonGet(j, "ClaimedRewards", d.ClaimedRewards);
-  w.FinishedEvent = JsonGet(j, "FinishedEvent", d.FinishedEvent);
-  w.LeaderboardID = JsonGet(j, "LeaderboardID", d.LeaderboardID);
-  w.HighestWaveSubmitted = JsonGet(j, "HighestWaveSubmitted", d.HighestWaveSubmitted);
-  w.ClientUpdateInterval = JsonGet(j, "ClientUpdateInterval", d.ClientUpdateInterval);
-  w.MoreFrequentChecks = JsonGet(j, "MoreFrequentChecks", d.MoreFrequentChecks);
-  w.EventID = JsonGet(j, "EventID", d.EventID);
 }
 
 // ---- events
@@ -274,9 +252,42 @@ void TournamentManager::LateUpdate() {
 }
 
 void TournamentManager::LoadRecord() {
-  wrapper = SaveManager::LoadOrDefault<SaveWrapper>(kSaveKey);
-  if (!wrapper) {
-    wrapper = SaveWrapper{};
+  // Field by field (see core/record_reader.h); a date that cannot be read keeps its default.
+  SaveWrapper read;
+  const RecordLoad found = SaveManager::LoadRecord(kSaveKey, [&read](RecordReader& r) {
+    RecordFields root = r.Root({"DateStartTime", "DateEndTime", "DateLastServerCheck", "DateCurrentEventStartTime",
+                                "IsEventRunning", "IsParticipating", "JoinedEvent", "EventLength", "BackgroundID",
+                                "CurrentPlace", "CurrentPercentile", "MaxPlaces", "ClaimedRewards", "FinishedEvent",
+                                "LeaderboardID", "HighestWaveSubmitted", "ClientUpdateInterval", "MoreFrequentChecks",
+                                "EventID"});
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    for (auto [field, text] : {std::pair{"DateStartTime", &read.DateStartTime}, {"DateEndTime", &read.DateEndTime},
+                               {"DateLastServerCheck", &read.DateLastServerCheck},
+                               {"DateCurrentEventStartTime", &read.DateCurrentEventStartTime}}) {
+      if (root.Read(field, *text) && !text->empty() && !ParseUtc(*text)) {
+        root.Problem(field, "\"" + *text + "\" is not a date");
+        text->clear();
+      }
+    }
+    root.Read("IsEventRunning", read.IsEventRunning);
+    root.Read("IsParticipating", read.IsParticipating);
+    root.Read("JoinedEvent", read.JoinedEvent);
+    root.Read("EventLength", read.EventLength);
+    root.Read("BackgroundID", read.BackgroundID);
+    root.Read("CurrentPlace", read.CurrentPlace, -1, kMost);
+    root.Read("CurrentPercentile", read.CurrentPercentile, 0, 100, RecordFields::Bounds::CLAMP);
+    root.Read("MaxPlaces", read.MaxPlaces, 0, kMost);
+    root.Read("ClaimedRewards", read.ClaimedRewards);
+    root.Read("FinishedEvent", read.FinishedEvent);
+    root.Read("LeaderboardID", read.LeaderboardID);
+    root.Read("HighestWaveSubmitted", read.HighestWaveSubmitted, 0, kMost);
+    root.Read("ClientUpdateInterval", read.ClientUpdateInterval, 0, kMost);
+    root.Read("MoreFrequentChecks", read.MoreFrequentChecks);
+    // Records written before definitions were chosen have none: the first one is meant.
+    root.Read("EventID", read.EventID, 0, kMost, RecordFields::Bounds::REJECT, RecordFields::Presence::OPTIONAL);
+  });
+  wrapper = read;
+  if (found != RecordLoad::READ) {
     OnEventUpdated().Raise();
     return;
   }

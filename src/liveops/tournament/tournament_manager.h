@@ -211,6 +211,5 @@ class TournamentManager : public Singleton<TournamentManager>, public ISaveable 
 };
 
 void to_json(nlohmann::json& j, const TournamentManager::SaveWrapper& w);
-void from_json(const nlohmann::json& j, TournamentManager::SaveWrapper& w);
 
 }  // namespace ev
