@@ -13,7 +13,7 @@ void BuildGameScene(Scene& scene, AssetDatabase& assets, RunnerHooks& runner,
 // Registers the builders of every scene (the game scene bound to this runner).
 void RegisterScenes(RunnerHooks& runner, const std::vector<GameModule>& extraModules = {});
 // The hooks every scene's runner has: the stored records and preferences, tap, hold,
-// advance_clock, key and quit, and the engine's own.
+// advance_clock, clock_back, key and quit, and the engine's own.
 void RegisterRunnerBasics(RunnerHooks& runner);
 
 }  // namespace ev

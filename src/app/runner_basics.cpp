@@ -38,6 +38,29 @@ std::optional<Vec2> ScreenPoint(const nlohmann::json& t, const char* command) {
   return Vec2{static_cast<float>(x * Input::screenWidth), static_cast<float>(y * Input::screenHeight)};
 }
 
+// Moves the simulated wall clock by v seconds in the given direction (0 or more, held
+// to ten years), as time the game spent in the background: the scene hears it leave and come
+// back, so timers and earnings while away see it as they would on a device.
+void JumpClock(const nlohmann::json& v, const char* command, int direction, ScriptContext& ctx) {
+  const std::string name = std::string("Script: ") + command;
+  if (!ctx.clock) return Log::Warning(name + " needs the simulated clock");
+  if (!v.is_number() || !(v.get<double>() >= 0)) {
+    const char* other = direction > 0 ? "clock_back" : "advance_clock";
+    return Log::Warning(name + " " + SafeDump(v) + " is not a number of seconds (0 or more); the clock stays (" +
+                        other + " moves it the other way)");
+  }
+  double seconds = v.get<double>();
+  const double limit = SimulatedWallClock::kMaxAdvanceSeconds;
+  if (seconds > limit) {
+    Log::Warning(name + " " + SafeDump(v) + " is more than " + std::to_string(static_cast<long long>(limit)) +
+                 " s; held to that");
+    seconds = limit;
+  }
+  if (direction < 0) Log::Warning(name + " sets the clock back by " + SafeDump(seconds) + " s");
+  ctx.scene.SendApplicationPause(true);
+  ctx.clock->Advance(direction * seconds);
+  ctx.scene.SendApplicationPause(false);
+}
 }  // namespace
 
 void RegisterRunnerBasics(RunnerHooks& hooks) {
@@ -78,24 +101,13 @@ void RegisterRunnerBasics(RunnerHooks& hooks) {
     }
     if (p && ctx.pointer) ctx.pointer(*p, hold);
   });
+  // Forward is time away; back is a device clock set back, its own command so that a slip of
+  // sign in a script never plays a clock fault unasked.
   hooks.AddScriptCommand("advance_clock", [](const nlohmann::json& c, ScriptContext& ctx) {
-    if (!ctx.clock) return Log::Warning("Script: advance_clock needs the simulated clock");
-    const auto& v = c["advance_clock"];
-    if (!v.is_number()) return Log::Warning("Script: advance_clock needs a number of seconds");
-    double seconds = v.get<double>();
-    // Setting the clock back is how a script plays a clock fault: allowed, but never unnoticed.
-    if (seconds < 0) Log::Warning("Script: advance_clock " + SafeDump(v) + " sets the clock back");
-    const double limit = SimulatedWallClock::kMaxAdvanceSeconds;
-    if (std::fabs(seconds) > limit) {
-      Log::Warning("Script: advance_clock " + SafeDump(v) + " is more than " +
-                   std::to_string(static_cast<long long>(limit)) + " s; held to that");
-      seconds = seconds > 0 ? limit : -limit;
-    }
-    // The jump is time the game spent in the background: the scene hears it leave and
-    // come back, so timers and earnings while away see it as they would on a device.
-    ctx.scene.SendApplicationPause(true);
-    ctx.clock->Advance(seconds);
-    ctx.scene.SendApplicationPause(false);
+    JumpClock(c["advance_clock"], "advance_clock", 1, ctx);
+  });
+  hooks.AddScriptCommand("clock_back", [](const nlohmann::json& c, ScriptContext& ctx) {
+    JumpClock(c["clock_back"], "clock_back", -1, ctx);
   });
   hooks.AddScriptCommand("key", [](const nlohmann::json& c, ScriptContext& ctx) {
     if (!c["key"].is_string()) return Log::Warning("Script: key needs the name of a key");

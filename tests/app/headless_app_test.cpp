@@ -208,6 +208,43 @@ TEST_F(HeadlessAppTest, AScriptAdvancesTheClockAndQuits) {
   EXPECT_NEAR(SecondsBetween(SimulatedWallClock::DefaultStart(), *t), 3604.0, 0.05);
 }
 
+// Forward is time away, back is its own command; a wrong sign, a non-number or an absurd jump
+// moves nothing or is held to ten years, each with a warning.
+TEST_F(HeadlessAppTest, ClockJumpsAreTakenHeldOrRefused) {
+  struct Case {
+    const char* entry;
+    double moved;         // seconds the clock moved beyond the 2 played
+    const char* warning;  // a fragment of a warning expected ("" for none)
+    int warnings;         // how many the script gives
+  };
+  const double tenYears = SimulatedWallClock::kMaxAdvanceSeconds;
+  for (const Case& c : {Case{R"("advance_clock": 3600)", 3600, "", 0},
+                        Case{R"("advance_clock": -86400)", 0, "advance_clock -86400 is not a number of seconds (0 or more)", 1},
+                        Case{R"("advance_clock": "soon")", 0, "is not a number of seconds (0 or more)", 1},
+                        Case{R"("advance_clock": 1e18)", tenYears, "held to that", 1},
+                        Case{R"("clock_back": 86400)", -86400, "clock_back sets the clock back by 86400", 1},
+                        Case{R"("clock_back": -5)", 0, "clock_back -5 is not a number of seconds (0 or more)", 1},
+                        Case{R"("clock_back": 1e18)", -tenYears, "held to that", 2}}) {
+    SCOPED_TRACE(c.entry);
+    fs::remove_all(root / "data");
+    auto o = Options(60);
+    o.script = root / "script.json";
+    std::ofstream(*o.script) << std::string(R"([{"at": 2, "quit": true}, {"at": 1, )") + c.entry + "}]";
+    LogCapture logs;
+    json report = Run(o);
+    auto t = ParseUtc(Keeper(report)["LastSaved"].get<std::string>());
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(SecondsBetween(SimulatedWallClock::DefaultStart(), *t), 2 + c.moved, 0.05);
+    int clockWarnings = 0;
+    for (auto& l : logs.Lines())
+      if (l.level == "warning" && l.text.rfind("Script: ", 0) == 0) ++clockWarnings;
+    if (*c.warning) {
+      EXPECT_TRUE(logs.Contains(c.warning));
+    }
+    EXPECT_EQ(clockWarnings, c.warnings);
+  }
+}
+
 TEST_F(HeadlessAppTest, ABrokenScriptOnlyWarns) {
   auto o = Options(2);
   o.script = root / "script.json";

@@ -58,7 +58,10 @@ class ProductionSessionTest : public ::testing::Test {
                                 {{"at", 0.2}, {"queue", "REF_BronzeCrucible"}}}));
   }
   static json AwayFor(double seconds, bool claim = false) {
-    json s = json::array({{{"at", 0}, {"advance_clock", seconds}}});
+    json away = {{"at", 0}};
+    if (seconds < 0) away["clock_back"] = -seconds;  // a device clock set back
+    else away["advance_clock"] = seconds;
+    json s = json::array({away});
     if (claim) s.push_back({{"at", 0.5}, {"claim_offline", true}});
     return s;
   }
