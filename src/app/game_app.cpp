@@ -27,7 +27,8 @@ GameApp::GameApp(AppOptions o, std::vector<GameModule> extra) : options(std::mov
 GameApp::~GameApp() {
   scene.reset();
   Scenes::Reset();  // the game scene's builder refers to this app's hooks
-  if (simClock && !options.memoryStore) {
+  // A second copy on the folder leaves the clock to the copy that owns it.
+  if (simClock && !options.memoryStore && !(prefs && prefs->HeldByAnotherCopy())) {
     std::ofstream out(ClockFile(dataFolder));
     if (out) out << FormatUtc(simClock->UtcNow()) << "\n";
   }

@@ -146,6 +146,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file, 
   }
 }
 
+bool SqlitePreferenceStore::HeldByAnotherCopy() const { return folderLock && folderLock->TakenElsewhere(); }
+
 SqlitePreferenceStore::~SqlitePreferenceStore() {
   if (db) {
     if (!dirty.empty() || clearFile) {

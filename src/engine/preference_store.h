@@ -35,6 +35,9 @@ class PreferenceStore {
   virtual void Rollback() = 0;
   // Flushes to disk where that means anything.
   virtual void Save() {}
+  // Another copy of the game owns the player's data folder: this session read the progress
+  // and saves nothing (the screens say so).
+  virtual bool HeldByAnotherCopy() const { return false; }
 
   // Typed access; a key holding another type reads as the default.
   int GetInt(const std::string& key, int def = 0) const;
@@ -102,6 +105,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   void Rollback() override;
   // Tries to write what is pending (never waits).
   void Save() override;
+  bool HeldByAnotherCopy() const override;
 
   // Whether the file can take changes in this session (it may still be failing for a while).
   bool IsPersistent() const { return db != nullptr && !readOnly && access == Access::READ_WRITE; }

@@ -13,11 +13,13 @@ class AssetDatabase;
 class Node;
 
 // Fills the Text on its node with the status of the player's vault: whether a saved game
-// exists and how much content was loaded ("{0}" is the asset count).
+// exists and how much content was loaded ("{0}" is the asset count), or that another copy of
+// the game holds the vault, so this one saves nothing.
 class TitleStatus : public Component {
  public:
   std::string newGameText;
   std::string returningText;
+  std::string heldElsewhereText;
 
   std::string StatusText() const;
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;

@@ -18,7 +18,12 @@
 #include "core/save_manager.h"
 #include "economy/resource_manager.h"
 #include "engine/data_folder_lock.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui/text.h"
 #include "faults/fault_fixture.h"
+#include "ui/hud/game_hud.h"
+#include "ui/title_screen.h"
 
 namespace ev::faults {
 namespace {
@@ -224,6 +229,55 @@ TEST(StoreLock, ASecondCopyOfTheGameReadsTheFolderButNeverWritesIt) {
   EXPECT_EQ(ReadStore(file).at("save_resources"), PreferenceStore::Value{"progress of the first copy"});
   first.SetString("save_resources", "the first copy saves on");
   EXPECT_EQ(ReadStore(file).at("save_resources"), PreferenceStore::Value{"the first copy saves on"});
+}
+
+// What the window shows of the folder's owner: the title's status line and a line on the game
+// screen, only while another copy holds the folder; that copy's clock file is left alone too.
+TEST(StoreLock, TheWindowSaysWhenAnotherCopyHoldsTheFolder) {
+  TempFolder folder("window");
+  PlayOn(folder.Path(), 60);
+  std::ifstream clockIn(folder / "headless-clock.txt");
+  std::string clockBefore;
+  std::getline(clockIn, clockBefore);
+  ASSERT_FALSE(clockBefore.empty());
+  struct Shown {
+    std::string status;
+    bool gameLine = false;
+  };
+  auto look = [&] {
+    Shown shown;
+    for (const char* scene : {"Title", "Main"}) {
+      AppOptions o = HeadlessOn(folder.Path());
+      o.startScene = scene;
+      GameApp app(o);
+      app.Init();
+      for (int i = 0; i < 3; ++i) app.Frame(1.0 / 60);
+      if (auto* status = app.GetScene().FindObjectOfType<TitleStatus>()) {
+        shown.status = status->GetComponent<Text>()->text;
+      }
+      if (auto* hud = app.GetScene().FindObjectOfType<GameHud>()) {
+        shown.gameLine = shown.gameLine || hud->GetNode().Find("HeldElsewhere") != nullptr;
+      }
+      app.Quit();
+    }
+    return shown;
+  };
+  const Shown alone = look();
+  EXPECT_NE(alone.status.find("Welcome back"), std::string::npos) << alone.status;
+  EXPECT_FALSE(alone.gameLine);
+
+  SqlitePreferenceStore owner(folder / "prefs.sqlite");
+  ASSERT_FALSE(owner.HeldByAnotherCopy());
+  std::ifstream again(folder / "headless-clock.txt");
+  std::string clockOwned;
+  std::getline(again, clockOwned);
+  const Shown second = look();
+  EXPECT_NE(second.status.find("Another copy of the game has this vault open"), std::string::npos) << second.status;
+  EXPECT_TRUE(second.gameLine) << "the game screen says it too";
+  std::ifstream after(folder / "headless-clock.txt");
+  std::string clockAfter;
+  std::getline(after, clockAfter);
+  EXPECT_EQ(clockAfter, clockOwned) << "the second copy leaves the clock file to the owner";
 }
 
 // ------------------------------------------------------------------ files that cannot be written

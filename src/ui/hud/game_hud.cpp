@@ -3,6 +3,7 @@
 #include "economy/resource_type.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
+#include "engine/preference_store.h"
 #include "engine/presentation/color_util.h"
 #include "engine/presentation/json_util.h"
 #include "engine/scene.h"
@@ -34,6 +35,7 @@ EV_REGISTER_COMPONENT(GameHud, "GameHud");
 void GameHud::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   HeaderTypes = db.RefList<ResourceType>(f, "HeaderTypes", "GameHud");
   WaveFormat = JsonGet<std::string>(f, "WaveFormat", WaveFormat);
+  HeldElsewhereText = JsonGet<std::string>(f, "HeldElsewhereText", HeldElsewhereText);
   BombButtons.clear();
   for (Prefab* p : db.RefList<Prefab>(f, "BombButtons", "GameHud")) BombButtons.push_back(p);
   ScrollerMaxLabels = JsonGet<int>(f, "ScrollerMaxLabels", ScrollerMaxLabels);
@@ -132,6 +134,9 @@ void GameHud::BuildWave(Node* panel) {
                                 Color{0.07f, 0.05f, 0.1f, 0.9f}, Color{0.95f, 0.45f, 0.2f, 1});
   bar->GetNode().AddComponent<UIWaveProgress>()->SetSlider(bar);
   ui::Picture(&box->GetNode(), "BossMark", "hud_boss", {0.5f, 0}, {340, 28}, {64, 64});
+  if (PreferenceStore::Current().HeldByAnotherCopy() && !HeldElsewhereText.empty()) {
+    ui::Label(panel, "HeldElsewhere", HeldElsewhereText, 30, {0.5f, 1}, {0, -306}, {1000, 44}, ui::Palette::Bad);
+  }
 }
 
 void GameHud::BuildBottom(Node* panel) {

@@ -3,8 +3,8 @@
 // result screen with the boss overlay drawn over it; next to it the canvas for the entity
 // overlays (below every panel). Built in code from the authored settings of P_GameHud.
 // Prefab component "GameHud": HeaderTypes [resource names; slot 0 follows the zone's soft
-// currency], WaveFormat, BombButtons [prefab names], ScrollerMaxLabels, ScrollerHeightOffset,
-// GainColumn {Position, Size, Line (prefab), Backing (colour)},
+// currency], WaveFormat, HeldElsewhereText, BombButtons [prefab names], ScrollerMaxLabels,
+// ScrollerHeightOffset, GainColumn {Position, Size, Line (prefab), Backing (colour)},
 // HealthBars {Hero, Enemy, Champion, Boss, HeroOffset, EnemyOffset, ManagerOffset, Anchor}, OverlayAnimations
 // (AnimationSet), FighterAnimations {Default, ByID {entity ID: AnimationSet}}.
 #pragma once
@@ -31,6 +31,8 @@ class GameHud : public Singleton<GameHud> {
 
   std::vector<ResourceType*> HeaderTypes;
   std::string WaveFormat = "Wave {0}";
+  // Shown under the wave while another copy of the game holds the vault (this one saves nothing).
+  std::string HeldElsewhereText;
   std::vector<const Prefab*> BombButtons;
   int ScrollerMaxLabels = 6;
   int ScrollerHeightOffset = 46;
