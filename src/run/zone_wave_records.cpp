@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
 #include "run/area_manager.h"
 #include "run/wave_manager.h"
 
@@ -29,15 +28,27 @@ void ZoneWaveRecords::Note() {
 
 void ZoneWaveRecords::Awake() {
   SetIns(this);
-  const auto record = SaveManager::LoadOrDefault<nlohmann::json>(kSaveKey);
-  if (record && record->is_object() && record->contains("Highest") && (*record)["Highest"].is_array()) {
-    for (const nlohmann::json& w : (*record)["Highest"]) {
-      if (highest.size() >= kMaxZones) break;
-      highest.push_back(w.is_number() && w.get<double>() > 0 && w.get<double>() < 2e9 ? w.get<int>() : 0);
+  // Field by field (see core/record_reader.h). A wave that cannot be read counts as 0 and keeps
+  // its place: the index is the zone.
+  SaveManager::LoadRecord(kSaveKey, [this](RecordReader& r) {
+    RecordFields root = r.Root({"Highest"});
+    const nlohmann::json* list = root.Raw("Highest");
+    if (!list || !list->is_array()) {
+      root.Problem("Highest", list ? "is not a list; the highest waves per zone start again"
+                                   : "is missing (a list expected); the highest waves per zone start again");
+      return;
     }
-  } else if (record) {
-    Log::Warning("Stored record zoneWaves has no list of waves; the highest waves per zone start again");
-  }
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (highest.size() >= kMaxZones) {
+        root.Problem("Highest", "holds more zones than any content has; the rest is left out");
+        break;
+      }
+      const nlohmann::json& w = (*list)[i];
+      const bool wave = w.is_number_integer() && w.get<double>() >= 0 && w.get<double>() < 2e9;
+      if (!wave) root.Problem("Highest[" + std::to_string(i) + "]", "is not a wave number; read as 0");
+      highest.push_back(wave ? w.get<int>() : 0);
+    }
+  });
   RegisterSaveable();
   waveSub = Subscription(WaveManager::OnWaveChanged(), [this] { Note(); });
   zoneSub = Subscription(AreaManager::OnAreaChanged(), [this] { Note(); });
