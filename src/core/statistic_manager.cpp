@@ -140,8 +140,10 @@ void StatisticManager::LoadStatistics() {
       int32_t type = 0;
       if (!e.Read("Type", type, 0, kTypeCount - 1) || !e.Read("ID", s.ID)) return;
       s.Type = static_cast<StatisticTypes>(type);
-      // Counters only grow from zero: a negative or non-finite one is damage.
-      if (!e.Read("Value", s.Value, 0.0, std::numeric_limits<double>::max())) return;
+      // Counters only grow from zero: a negative or non-finite one is damage. A stat gain is a
+      // sum of research effects, and an effect may lower a stat (a shorter delay between taps).
+      const double least = s.Type == StatisticTypes::STAT_GAIN ? std::numeric_limits<double>::lowest() : 0.0;
+      if (!e.Read("Value", s.Value, least, std::numeric_limits<double>::max())) return;
       if (FindIn(w, s.Type, s.ID)) {
         e.Problem("ID", "repeats the counter " + std::string(TypeName(s.Type)) + " " + s.ID + "; the first one is used");
         return;

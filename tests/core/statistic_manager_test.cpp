@@ -92,12 +92,15 @@ TEST_F(StatisticManagerTest, NothingIsWrittenUntilAStatisticWasUsed) {
 TEST_F(StatisticManagerTest, ABadEntryIsLeftOutAloneAndTheOldTextKept) {
   const std::string text = R"({"statistics": [{"Type": 2, "ID": "all", "Value": "x"},
       {"Type": 9, "ID": "all", "Value": 4}, {"Type": 1e300, "ID": "all", "Value": 1},
-      {"Type": 12, "ID": "all", "Value": -5}], "AllowStatistics": true})";
+      {"Type": 12, "ID": "all", "Value": -5}, {"Type": 7, "ID": "ST_TapSpeed", "Value": -0.25}],
+      "AllowStatistics": true})";
   Prefs().SetString("save_statistics", Helper::EncryptDecrypt(text));
   LogCapture logs;
   EXPECT_EQ(SM::GetStatistic(T::KILLED, "all"), 0.0) << "the unreadable counter starts again";
   EXPECT_EQ(SM::GetStatistic(T::TAPS, "all"), 4.0) << "the others stay";
   EXPECT_EQ(SM::GetStatistic(T::BOMBS_USED, "all"), 0.0) << "a negative counter is held at zero";
+  EXPECT_EQ(SM::GetStatistic(T::STAT_GAIN, "ST_TapSpeed"), -0.25) << "a stat gain may be below zero";
+  EXPECT_FALSE(logs.Contains("statistics[4]"));
   EXPECT_TRUE(logs.Contains("Stored record statistics: field statistics[0].Value is a text, not a number"));
   EXPECT_TRUE(logs.Contains("field statistics[2].Type is 1.0000000000000001e+300, outside 0 .. 16"));
   EXPECT_EQ(Helper::EncryptDecrypt(Prefs().GetString("save_statistics_corrupt")), text);
