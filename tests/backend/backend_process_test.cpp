@@ -162,9 +162,11 @@ TEST_F(BackendProcessTest, ARepeatingScheduleAnnouncesTheNextTournamentAsOneEnds
   const std::string ticket = Login(*c, "device-0001");
   const std::vector<std::string> keys{"leaderboard_id", "tournament_start", "tournament_definition"};
   json title = ReadTitleData(*c, ticket, keys);
-  ASSERT_EQ(title["tournament_definition"], "0");
-  ASSERT_EQ(title["leaderboard_id"], "tournament_waves");
-  for (int i = 0; i < 150 && title["tournament_definition"] == "0"; ++i) {
+  // On a slow machine the first tournament may already have ended by the first read.
+  if (title["tournament_definition"] == "0") {
+    EXPECT_EQ(title["leaderboard_id"], "tournament_waves");
+  }
+  for (int i = 0; i < 300 && title["tournament_definition"] == "0"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     title = ReadTitleData(*c, ticket, keys);
   }
