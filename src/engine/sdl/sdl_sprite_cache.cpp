@@ -204,6 +204,15 @@ SpriteCache::Master& SpriteCache::GetMaster(const std::string& id, int w, int h)
   return m;
 }
 
+// The entry owns the surface from here on.
+void SpriteCache::Adopt(Entry& e, SDL_Surface* s) {
+  e.pixels = s;
+  e.width = s->w;
+  e.height = s->h;
+  e.opaque = Opaque(s);
+  e.texture = MakeTexture(s);
+}
+
 SDL_Texture* SpriteCache::MakeTexture(SDL_Surface* s) {
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -234,12 +243,7 @@ SpriteCache::Entry& SpriteCache::Get(const std::string& id, int w, int h) {
     SDL_SoftStretchLinear(m.surface, nullptr, s, nullptr);
     ++made;
   }
-  if (!s) return e;
-  e.pixels = s;
-  e.width = s->w;
-  e.height = s->h;
-  e.opaque = Opaque(s);
-  e.texture = MakeTexture(s);
+  if (s) Adopt(e, s);
   return e;
 }
 
@@ -255,11 +259,7 @@ SpriteCache::Entry& SpriteCache::Composed(const std::string& key, int w, int h,
   if (SDL_Surface* s = NewSurface(w, h)) {
     paint(s);
     ++made;
-    e.pixels = s;
-    e.width = s->w;
-    e.height = s->h;
-    e.opaque = Opaque(s);
-    e.texture = MakeTexture(s);
+    Adopt(e, s);
   }
   return e;
 }

@@ -100,6 +100,7 @@ class SpriteCache {
   SDL_Surface* Placeholder(const std::string& id, int w, int h);
   Master& GetMaster(const std::string& id, int w, int h);
   SDL_Texture* MakeTexture(SDL_Surface* s);
+  void Adopt(Entry& e, SDL_Surface* s);
   void Free(Entry& e);
   static int Step(int v);
 
