@@ -2,14 +2,20 @@
 // the real game scene against the real service.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/helper.h"
+#include "economy/resource_manager.h"
 #include "engine/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/widget_press.h"
 #include "engine/ui/text.h"
 #include "liveops/tournament_fixture.h"
+#include "liveops/tutorial.h"
+#include "run/run_links.h"
 #include "run/wave_manager.h"
+#include "ui/offers/ui_ad_panel.h"
 #include "ui/settings/ui_settings_panel.h"
 #include "ui/panel_manager.h"
 #include "ui/tournament/ui_tournament_banner.h"
@@ -287,6 +293,68 @@ TEST_F(TournamentUi, TheRewardPanelShowsTheBandAndItsClaimEndsTheTournament) {
   r.Claim();
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_TRUE(Tm().Record()->ClaimedRewards);
+}
+
+// The free reward offer at the screen's edge goes whenever the run is swapped: on joining,
+// leaving early, joining again and claiming. A roll left uncollected goes with it, and the
+// next offer is 7 to 12 minutes away.
+TEST_F(TournamentUi, JoiningAndLeavingCloseTheRewardOffer) {
+  Online(60, 30);
+  ASSERT_NE(Tutorial::Ins(), nullptr);
+  ASSERT_TRUE(Tutorial::Ins()->Skip());  // the offer waits out the tutorial
+  ASSERT_FALSE(RunLinks::TutorialActive());
+  UIAdPanel* offer = UIAdPanel::Ins();
+  ASSERT_NE(offer, nullptr);
+  ResourceManager* rm = ResourceManager::Ins();
+  struct Case {
+    const char* name;
+    bool roll;  // rolled but not collected when the swap comes
+    std::function<void()> swap;
+  } cases[] = {
+      {"join", false, [&] { ASSERT_TRUE(Tm().JoinEvent()); }},
+      {"leave early", true, [&] { Tm().LeaveEvent(false); }},
+      {"join again", true, [&] { ASSERT_TRUE(Tm().JoinEvent()); }},
+      {"claim", false,
+       [&] {
+         Clock().Set(Clock().UtcNow() + std::chrono::hours(1));
+         Tm().CheckEventData(true);
+         Settle();
+         ASSERT_TRUE(Tm().RewardScreenOffered());
+         Find<UITournamentRewardPanel>().Claim();
+         ASSERT_TRUE(Tm().Record()->ClaimedRewards);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    offer->ShowPanel();
+    StepSeconds(1);
+    ASSERT_TRUE(offer->IsShowing());
+    ASSERT_FLOAT_EQ(offer->Slide.Get()->anchoredPosition.x, 0);  // slid in
+    std::vector<RolledLootInfo> rolled;
+    std::vector<double> before;
+    if (c.roll) {
+      offer->WatchAd();
+      rolled = offer->Rolled();
+      for (const RolledLootInfo& r : rolled) before.push_back(r.IsGrant() ? 0 : rm->GetAmount(r.Result.Type));
+    }
+    c.swap();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(offer->IsShowing());
+    const double wait = SecondsBetween(Clock().UtcNow(), offer->NextCheck());
+    EXPECT_GE(wait, 7 * 60 - 1);
+    EXPECT_LE(wait, 12 * 60 + 1);
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(offer->Slide.Get()->anchoredPosition.x, UIAdPanel::kHiddenOffset);  // slid out
+    for (size_t i = 0; i < rolled.size(); ++i) {
+      if (rolled[i].IsGrant()) continue;
+      EXPECT_DOUBLE_EQ(rm->GetAmount(rolled[i].Result.Type), before[i]) << rolled[i].Name() << " was paid";
+    }
+    // The next offer is a fresh one, not the roll that was taken away.
+    offer->ShowPanel();
+    EXPECT_FALSE(offer->WatchedAd());
+    EXPECT_TRUE(offer->Rolled().empty());
+    offer->ClosePanel();
+  }
 }
 
 TEST_F(TournamentUi, TheUpgradesButtonIsThereOnlyInProcessAndOpensTheResearchOnce) {
