@@ -5,6 +5,7 @@
 #include "engine/prefab.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/widget_press.h"
 #include "run/area_manager.h"
 #include "run/hero_info.h"
@@ -13,6 +14,7 @@
 #include "ui/common/ui_build.h"
 #include "ui/heroes/hero_screen_texts.h"
 #include "ui/heroes/ui_hero_panel.h"
+#include "ui/overlays/ui_entity_camera_renderer.h"
 #include "ui/panel_manager.h"
 #include "ui/zones/ui_zone_screen.h"
 
@@ -41,7 +43,8 @@ constexpr const char* kAssets = R"([
   {"kind": "Prefab", "name": "HT_Shark", "components": [{"type": "Hero", "ID": "rocketshark", "Name": "Shark"}]},
   {"kind": "HeroInfo", "name": "HI_Ex", "HeroModelCombos": [{"Template": "HT_Ex", "Model": "m_ex"}],
    "RT_HeroToken": "RT_TokEx", "UnlockCost": 10},
-  {"kind": "HeroInfo", "name": "HI_Two", "HeroModelCombos": [{"Template": "HT_Two", "Model": "m_two"}],
+  {"kind": "HeroInfo", "name": "HI_Two", "HeroModelCombos": [{"Template": "HT_Two", "Model": "m_two"},
+                                                              {"Template": "HT_Two", "Model": "m_two_up"}],
    "RT_HeroToken": "RT_TokTwo", "UnlockCost": 5, "FlavorText": "Second in line.",
    "PermaSkillsOnUnlock": [{"SkillsToUnlock": ["P_T0"]}, {"SkillsToUnlock": ["P_T1"], "SkillsToRemove": ["P_T0"]}]},
   {"kind": "HeroInfo", "name": "HI_Shark", "HeroModelCombos": [{"Template": "HT_Shark", "Model": "m_s"}],
@@ -52,6 +55,15 @@ constexpr const char* kAssets = R"([
   {"kind": "HeroesAreaInfo", "name": "Z0", "Name": "First", "Description": "Where it starts.", "Icon": "z0"},
   {"kind": "HeroesAreaInfo", "name": "Z1", "Name": "Second", "Icon": "z1",
    "Requirements": [{"Type": "RT_Wave", "Amount": 0}, {"Type": "RT_Silver", "Amount": 50}]},
+  {"kind": "AnimationSet", "name": "AS_Padlock", "defaultState": "padlock_idle", "states": [
+    {"name": "padlock_idle", "loop": true, "length": 2, "keys": [{"t": 0, "rotation": 0}]},
+    {"name": "padlock_explode", "loop": false, "length": 0.6, "next": "padlock_gone",
+     "keys": [{"t": 0, "alpha": 1}, {"t": 0.6, "alpha": 0}]},
+    {"name": "padlock_gone", "loop": true, "length": 1, "keys": [{"t": 0, "alpha": 0}]}]},
+  {"kind": "AnimationSet", "name": "AS_TierUp", "defaultState": "tierup_gone", "states": [
+    {"name": "tierup", "loop": false, "length": 1, "next": "tierup_gone",
+     "keys": [{"t": 0, "alpha": 0}, {"t": 0.3, "alpha": 1}, {"t": 1, "alpha": 0}]},
+    {"name": "tierup_gone", "loop": true, "length": 1, "keys": [{"t": 0, "alpha": 0}]}]},
   {"kind": "Prefab", "name": "P_AreaManager", "components": [{"type": "AreaManager", "Areas": ["Z0", "Z1"]}]}
 ])";
 
@@ -182,6 +194,58 @@ TEST_F(HeroZoneTest, HeroScreenEquipsUnequipsAndSendsLockedHeroesToTheirTokens) 
   EXPECT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Heroes/Detail/EquipButton"), WidgetPress::Results::CLICKED);
   EXPECT_TRUE(heroes->IsHeroEquipped("exemplar"));
   EXPECT_TRUE(screen->SelectionButtons[0].EquippedMark->GetNode().ActiveSelf());
+}
+
+TEST_F(HeroZoneTest, HeroScreenShowsTheSelectedModelThePadlockAndTheTierUp) {
+  UIEntityCameraRenderer* view = UIEntityCameraRenderer::Create(GetScene(), Vec3{500, 500, 0});
+  UIHeroPanel* screen = UIHeroPanel::Create(GetScene(), &canvas->GetNode());
+  Step();
+  Image* model = screen->Model.Get();
+  Image* padlock = screen->Padlock.Get();
+  Image* tierUp = screen->TierUpEffect.Get();
+  auto seen = [](const Image* i) {
+    return i->Enabled() && i->GetNode().ActiveInHierarchy() && i->GetComponent<Widget>()->pose.alpha > 0.01f;
+  };
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  Step();
+  EXPECT_EQ(view->ShownModel(), view->EntityInfos().at("exemplar_0").Get());
+  EXPECT_EQ(model->spriteId, "m_ex");
+  EXPECT_FALSE(seen(padlock));
+  EXPECT_FALSE(seen(tierUp));
+
+  screen->Select("H_TWO");  // locked
+  Step();
+  EXPECT_EQ(model->spriteId, "m_two");
+  EXPECT_TRUE(seen(padlock));
+  EXPECT_EQ(padlock->spriteId, "hud_padlock");
+  screen->Select("exemplar");
+  Step();
+  EXPECT_EQ(model->spriteId, "m_ex");
+  EXPECT_FALSE(seen(padlock)) << "the padlock belongs to the locked hero only";
+
+  // Tokens arrive while the locked hero is shown: the padlock bursts and is gone.
+  screen->Select("H_TWO");
+  Tokens("RT_TokTwo", 5);
+  Step();
+  EXPECT_TRUE(seen(padlock));
+  EXPECT_TRUE(view->PadlockBursting());
+  Step(60);
+  EXPECT_FALSE(seen(padlock));
+  EXPECT_FALSE(seen(tierUp)) << "an unlock is no tier-up";
+
+  // The shown hero tiers up: the burst plays over the next tier's model.
+  Tokens("RT_TokTwo", 15);
+  Step(15);
+  EXPECT_EQ(model->spriteId, "m_two_up");
+  EXPECT_TRUE(seen(tierUp));
+  EXPECT_EQ(tierUp->spriteId, "hud_tierup");
+  Step(60);
+  EXPECT_FALSE(seen(tierUp));
+  // Choosing another hero plays nothing.
+  screen->Select("exemplar");
+  Step(15);
+  EXPECT_FALSE(seen(tierUp));
+  EXPECT_FALSE(seen(padlock));
 }
 
 TEST_F(HeroZoneTest, ZoneRequirementRowsFollowTheHoldings) {

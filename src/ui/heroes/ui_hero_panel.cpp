@@ -11,6 +11,8 @@
 #include "ui/common/screen_frame.h"
 #include "ui/common/ui_build.h"
 #include "ui/heroes/hero_screen_texts.h"
+#include "ui/overlays/ui_assign_hero_render_texture.h"
+#include "ui/overlays/ui_entity_camera_renderer.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_go_back.h"
 #include "ui/audio/button_audio.h"
@@ -79,8 +81,18 @@ UIHeroPanel* UIHeroPanel::Create(Scene& scene, Node* parent) {
   ui::Fill(&ui::Block(d, "Card", ui::Palette::Surface)->GetNode());
   Image* model = ui::Block(d, "Model", Color::White());
   model->preserveAspect = true;
+  model->GetNode().AddComponent<UIAssignHeroRenderTexture>();
   ui::At(&model->GetNode(), {0, 1}, {20, -20}, {380, 380});
   screen->Model = model;
+  auto effect = [d](const char* nodeName, UIAssignHeroRenderTexture::Parts part) {
+    Image* img = ui::Block(d, nodeName, Color::White());
+    img->preserveAspect = true;
+    img->GetNode().AddComponent<UIAssignHeroRenderTexture>()->shows = part;
+    ui::At(&img->GetNode(), {0, 1}, {120, -120}, {180, 180});
+    return img;
+  };
+  screen->Padlock = effect("Padlock", UIAssignHeroRenderTexture::Parts::Padlock);
+  screen->TierUpEffect = effect("TierUp", UIAssignHeroRenderTexture::Parts::TierUp);
   Image* logo = ui::Block(d, "Logo", Color::White());
   logo->preserveAspect = true;
   ui::At(&logo->GetNode(), {1, 1}, {-20, -20}, {110, 110});
@@ -194,10 +206,8 @@ void UIHeroPanel::Refresh() {
   if (!hero) return;
   const bool unlocked = hm->IsHeroUnlocked(hero->ID);
   const int owned = hm->TokensOwned(hero->ID);
-  if (Image* m = Model.Get()) {
-    m->spriteId = hm->GetHeroModel(hero->ID);
-    m->color = unlocked ? Color::White() : kLockedTint;
-  }
+  ShowModel(hero->ID, unlocked);
+  if (Image* m = Model.Get()) m->color = unlocked ? Color::White() : kLockedTint;
   if (Image* l = Logo.Get()) l->spriteId = hm->GetHeroLogo(hero->ID);
   if (Text* t = TextFlavor.Get()) t->text = hero->FlavorText;
   if (Text* t = TextTokens.Get()) t->text = "Tokens: " + std::to_string(owned);
@@ -225,6 +235,22 @@ void UIHeroPanel::Refresh() {
     if (auto* img = e->GetComponent<Image>()) img->color = equipped ? ui::Palette::SurfaceHigh : ui::Palette::Accent;
   }
   if (Button* u = UnlockButton.Get()) u->GetNode().SetActive(!unlocked);
+}
+
+void UIHeroPanel::ShowModel(const std::string& id, bool unlocked) {
+  UIEntityCameraRenderer* view = UIEntityCameraRenderer::Ins();
+  HeroManager* hm = HeroManager::Ins();
+  if (!view || !hm) return;
+  const int tier = hm->GetHeroTier(id);
+  const bool same = id == modelHero;
+  view->SetEntityModel(id, tier);
+  if (!unlocked) view->ShowPadlock();
+  else if (same && modelLocked) view->PlayUnlockPadlock();
+  else if (!same || !view->PadlockBursting()) view->HidePadlock();
+  if (same && unlocked && !modelLocked && tier > modelTier) view->PlayTierUpEffect();
+  modelHero = id;
+  modelTier = tier;
+  modelLocked = !unlocked;
 }
 
 void UIHeroPanel::PressEquip() {

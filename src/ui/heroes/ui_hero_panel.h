@@ -1,5 +1,6 @@
 // The hero screen: one selection button per roster entry (icon and equipped mark), and for
-// the selected hero its preview model, logo, flavour text, info box, total tokens and token
+// the selected hero its model (from the hero model view, with the padlock over a locked hero
+// and the tier-up burst when the shown hero gains a tier), logo, flavour text, info box, total tokens and token
 // bar; unlocked heroes are equipped and unequipped here ("Unequip" is disabled for the last
 // equipped hero), locked ones show their unlock cost and a button to where tokens come from.
 //
@@ -32,7 +33,7 @@ class UIHeroPanel : public Component, public IPanelView {
   std::vector<SelectionButton> SelectionButtons;
   std::string SelectedID = "exemplar";
 
-  Ref<Image> Model, Logo, BarFill;
+  Ref<Image> Model, Padlock, TierUpEffect, Logo, BarFill;
   Ref<Text> TextName, TextTier, TextFlavor, TextTokens, TextBar, TextBarTier, TextCost;
   Ref<Text> TextGlobalBonus, TextStatBonus, TextExcessBonus;
   Ref<Node> TokenBar, CostRow;
@@ -55,7 +56,13 @@ class UIHeroPanel : public Component, public IPanelView {
 
  private:
   void RefreshMarks();
+  void ShowModel(const std::string& id, bool unlocked);
   bool built = false;
+  // The hero the model view last showed here: a change of tier or lock on the same hero
+  // plays its effect, a new selection does not.
+  std::string modelHero;
+  int modelTier = 0;
+  bool modelLocked = false;
   std::vector<Subscription> heroEvents;
 };
 

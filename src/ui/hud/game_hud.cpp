@@ -219,25 +219,7 @@ void GameHud::BuildWorldCanvases(Scene& scene) {
   info->DefaultAnchor = BarAnchor;
 
   // The hero model view of the hero screens, far off the field where the fight camera never looks.
-  Node* view = scene.CreateNode("HeroModelView");
-  view->SetPosition(Vec3{1000, 1000, 0});
-  auto effect = [&](const char* name, const char* sprite, const char* set) {
-    Node* n = scene.CreateNode(name, view);
-    auto* s = n->AddComponent<Sprite>();
-    s->spriteId = sprite;
-    s->size = {1.2f, 1.2f};
-    s->sortingOrder = 50;
-    auto* a = n->AddComponent<Animator>();
-    a->animationSet = AssetDatabase::Current() ? AssetDatabase::Current()->Get<AnimationSet>(set) : nullptr;
-    a->useUnscaledTime = true;
-    n->SetActive(false);
-    return a;
-  };
-  Animator* padlock = effect("Padlock", "hud_padlock", "AS_Padlock");
-  Animator* tierUp = effect("TierUp", "hud_tierup", "AS_TierUp");
-  auto* models = view->AddComponent<UIEntityCameraRenderer>();
-  models->SetWidgets(padlock, tierUp);
-  if (AssetDatabase* db = AssetDatabase::Current()) models->ModelAnimationSet = db->Get<AnimationSet>("AS_HeroModel");
+  UIEntityCameraRenderer::Create(scene, Vec3{1000, 1000, 0});
 
   auto* animations = scene.CreateNode("EntityAnimationBinder")->AddComponent<EntityAnimationBinder>();
   animations->DefaultSet = FighterAnimations;

@@ -1,11 +1,22 @@
 #include "ui/overlays/ui_assign_hero_render_texture.h"
 
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "ui/overlays/ui_entity_camera_renderer.h"
 
 namespace ev {
 
 EV_REGISTER_COMPONENT(UIAssignHeroRenderTexture, "UIAssignHeroRenderTexture");
+
+void UIAssignHeroRenderTexture::Deserialize(const nlohmann::json& f, AssetDatabase&) {
+  const std::string part = JsonGet<std::string>(f, "Shows", "Model");
+  if (part == "Padlock") shows = Parts::Padlock;
+  else if (part == "TierUp") shows = Parts::TierUp;
+  else {
+    if (part != "Model") Log::Warning("UIAssignHeroRenderTexture: unknown part \"" + part + "\", showing the model");
+    shows = Parts::Model;
+  }
+}
 
 void UIAssignHeroRenderTexture::OnEnable() { Mirror(); }
 void UIAssignHeroRenderTexture::LateUpdate() { Mirror(); }
@@ -14,7 +25,15 @@ void UIAssignHeroRenderTexture::Mirror() {
   auto* img = GetComponent<Image>();
   UIEntityCameraRenderer* view = UIEntityCameraRenderer::Ins();
   if (!img || !view) return;
-  Sprite* s = view->ShownSprite();
+  const Sprite* s = nullptr;
+  if (shows == Parts::Model) {
+    s = view->ShownSprite();
+  } else {
+    const Animator* effect = shows == Parts::Padlock ? view->Padlock() : view->TierUpEffect();
+    if (effect && effect->GetNode().ActiveInHierarchy()) s = effect->GetComponent<Sprite>();
+    // An effect the view does not show leaves nothing over the model.
+    if (img->Enabled() != (s != nullptr)) img->SetEnabled(s != nullptr);
+  }
   img->spriteId = s ? s->spriteId : "";
   img->preserveAspect = true;
   if (auto* w = GetComponent<Widget>()) {

@@ -28,6 +28,30 @@ void UIEntityCameraRenderer::OnDestroy() {
 
 void UIEntityCameraRenderer::Start() { picture = {kPictureSize, kPictureSize, 32, 16}; }
 
+UIEntityCameraRenderer* UIEntityCameraRenderer::Create(Scene& scene, Vec3 at) {
+  AssetDatabase* db = AssetDatabase::Current();
+  Node* view = scene.CreateNode("HeroModelView");
+  view->SetPosition(at);
+  auto effect = [&](const char* name, const char* sprite, const char* set) {
+    Node* n = scene.CreateNode(name, view);
+    auto* s = n->AddComponent<Sprite>();
+    s->spriteId = sprite;
+    s->size = {1.2f, 1.2f};
+    s->sortingOrder = 50;
+    auto* a = n->AddComponent<Animator>();
+    a->animationSet = db ? db->Get<AnimationSet>(set) : nullptr;
+    a->useUnscaledTime = true;
+    n->SetActive(false);
+    return a;
+  };
+  Animator* padlock = effect("Padlock", "hud_padlock", "AS_Padlock");
+  Animator* tierUp = effect("TierUp", "hud_tierup", "AS_TierUp");
+  auto* models = view->AddComponent<UIEntityCameraRenderer>();
+  models->SetWidgets(padlock, tierUp);
+  if (db) models->ModelAnimationSet = db->Get<AnimationSet>("AS_HeroModel");
+  return models;
+}
+
 void UIEntityCameraRenderer::SetWidgets(Animator* p, Animator* t) {
   padlock.Reset(p);
   tierUp.Reset(t);
@@ -98,6 +122,11 @@ void UIEntityCameraRenderer::PlayUnlockPadlock() {
     p->GetNode().SetActive(true);
     p->Play("padlock_explode", true);
   }
+}
+
+bool UIEntityCameraRenderer::PadlockBursting() const {
+  const Animator* p = padlock.Get();
+  return p && p->GetNode().ActiveInHierarchy() && p->IsPlaying("padlock_explode");
 }
 
 void UIEntityCameraRenderer::HidePadlock() {

@@ -30,12 +30,18 @@ class UIEntityCameraRenderer : public Singleton<UIEntityCameraRenderer> {
   };
   const Picture& RenderPicture() const { return picture; }
 
+  // The view at a spot, with its padlock and tier-up effect (sets "AS_Padlock", "AS_TierUp")
+  // and "AS_HeroModel" for sprite-only models.
+  static UIEntityCameraRenderer* Create(Scene& scene, Vec3 at);
+
   void SetWidgets(Animator* padlock, Animator* tierUp);
   void SetEntityModel(const std::string& heroID);
   void SetEntityModel(const std::string& heroID, int tier);
   void ShowPadlock();
   void HidePadlock();
   void PlayUnlockPadlock();
+  // The unlock burst is still playing.
+  bool PadlockBursting() const;
   void PlayTierUpEffect();
 
   // The model at the view position (null before the first SetEntityModel).
