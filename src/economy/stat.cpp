@@ -1,6 +1,7 @@
 #include "economy/stat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/asset_database.h"
@@ -58,10 +59,12 @@ std::string General(float v) {
 }  // namespace
 
 std::string Stat::FormatStatValue(const Stat& stat) {
+  // A gain that lowers a stat reads "-2%", not "+-2%": the sign comes first, then the magnitude.
+  const auto signedText = [](float v) { return (v < 0 ? "-" : "+") + General(std::fabs(v)); };
   switch (stat.ValueType) {
     case ValueTypes::FIXED:
-    case ValueTypes::ADDITIONAL: return "+" + General(stat.Value);
-    case ValueTypes::PERCENTAGE: return "+" + General(stat.Value * 100.0f) + "% ";
+    case ValueTypes::ADDITIONAL: return signedText(stat.Value);
+    case ValueTypes::PERCENTAGE: return signedText(stat.Value * 100.0f) + "% ";
     case ValueTypes::PERC_MULTI:
     case ValueTypes::PERC_SET: return "x" + General(stat.Value);
   }

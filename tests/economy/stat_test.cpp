@@ -141,14 +141,22 @@ TEST_F(StatTest, AddStatRaisesLevelOrCreatesAndRemoveStatTakesEveryType) {
   EXPECT_EQ(b.Stats[0].Info, "NODE_B");
 }
 
-TEST_F(StatTest, FormatStatValueByValueType) {
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::PERCENTAGE, 0.25f)), "+25% ");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::PERCENTAGE, 0.1f)), "+10% ");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::PERC_MULTI, 1.5f)), "x1.5");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::PERC_SET, 2)), "x2");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::FIXED, 12)), "+12");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, VT::ADDITIONAL, 0.5f)), "+0.5");
-  EXPECT_EQ(Stat::FormatStatValue(Make(dmg, static_cast<VT>(9), 1)), "");
+TEST_F(StatTest, FormatStatValueByValueTypeAndSign) {
+  struct Case {
+    VT type;
+    float value;
+    const char* text;
+  };
+  // A stat that a gain lowers reads with one minus sign; zero reads as a gain.
+  for (const Case& c : {Case{VT::PERCENTAGE, 0.25f, "+25% "}, Case{VT::PERCENTAGE, 0.1f, "+10% "},
+                        Case{VT::PERCENTAGE, -0.02f, "-2% "}, Case{VT::PERCENTAGE, -0.0f, "+0% "},
+                        Case{VT::FIXED, 12, "+12"}, Case{VT::FIXED, -3, "-3"}, Case{VT::FIXED, 0, "+0"},
+                        Case{VT::ADDITIONAL, 0.5f, "+0.5"}, Case{VT::ADDITIONAL, -0.5f, "-0.5"},
+                        Case{VT::PERC_MULTI, 1.5f, "x1.5"}, Case{VT::PERC_SET, 2, "x2"},
+                        Case{static_cast<VT>(9), 1, ""}, Case{static_cast<VT>(9), -1, ""}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + " " + std::to_string(c.value));
+    EXPECT_EQ(Stat::FormatStatValue(Make(dmg, c.type, c.value)), c.text);
+  }
 }
 
 TEST_F(StatTest, CopiesAreAlikeHoweverMade) {
