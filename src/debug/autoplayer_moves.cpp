@@ -7,7 +7,6 @@
 #include "debug/autoplayer.h"
 #include "economy/gacha_manager.h"
 #include "economy/resource_manager.h"
-#include "liveops/tournament/tournament_manager.h"
 #include "production/crafting_processor.h"
 #include "production/processor.h"
 #include "production/ui_offline_gains.h"
@@ -53,22 +52,15 @@ bool PrestigeWhenPossible(Autoplayer& player) {
   return false;
 }
 
-// The highest zone whose requirements are held. The tournament's zone is entered by joining a
-// tournament, never as a step of the climb (it asks for nothing, so it would always win).
+// The highest open zone whose requirements are held. The tournament's zone is entered by
+// joining a tournament, never as a step of the climb (it asks for nothing, so it would
+// always win); outside a tournament it is closed.
 bool MoveToTheHighestZone(Autoplayer& player) {
   AreaManager* am = AreaManager::Ins();
-  const ResourceManager* rm = ResourceManager::Ins();
-  if (!am || !rm || !FightSettled()) return false;
-  const TournamentManager* tm = TournamentManager::Ins();
+  if (!am || !ResourceManager::Ins() || !FightSettled()) return false;
   int best = AreaManager::CurrentAreaIndex;
-  for (int i = AreaManager::CurrentAreaIndex + 1; i < am->AreaCount(); ++i) {
-    const HeroesAreaInfo* info = am->GetInfo(i);
-    if (!info || (tm && i == tm->TournamentAreaID)) continue;
-    bool met = true;
-    for (const ResourceData& r : info->Requirements)
-      if (r.Amount > 0 && !rm->HasResource(r.Type, r.Amount, false)) met = false;
-    if (met) best = i;
-  }
+  for (int i = AreaManager::CurrentAreaIndex + 1; i < am->AreaCount(); ++i)
+    if (AreaManager::ClosedReason(i).empty() && am->RequirementsHeld(i)) best = i;
   if (best == AreaManager::CurrentAreaIndex) return false;
   const int from = AreaManager::CurrentAreaIndex;
   am->LoadArea(best);

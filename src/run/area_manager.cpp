@@ -4,10 +4,12 @@
 
 #include "combat/combat_context.h"
 #include "core/statistic_manager.h"
+#include "economy/resource_manager.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/prefab.h"
 #include "run/area_info.h"
+#include "run/run_links.h"
 #include "run/wave_manager.h"
 
 namespace ev {
@@ -72,6 +74,20 @@ void AreaManager::OnDestroy() {
   if (ProgressReset::Current() == &progressReset) {
     ProgressReset::Set(nullptr);
   }
+}
+
+std::string AreaManager::ClosedReason(int index) {
+  if (index > 0 && index == RunLinks::TournamentZone() && !RunLinks::InTournament()) return "Only during a tournament";
+  return "";
+}
+
+bool AreaManager::RequirementsHeld(int index) const {
+  const HeroesAreaInfo* info = GetInfo(index);
+  if (!info) return false;
+  const ResourceManager* rm = ResourceManager::Ins();
+  for (const ResourceData& r : info->Requirements)
+    if (r.Amount > 0 && !(rm && rm->HasResource(r.Type, r.Amount, false))) return false;
+  return true;
 }
 
 HeroesAreaInfo* AreaManager::GetInfo(int index) const {

@@ -6,6 +6,7 @@
 // AreaResources [{"ResourcesInArea": [resource names]}], one per zone.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/event.h"
@@ -39,7 +40,14 @@ class AreaManager : public Singleton<AreaManager> {
   HeroesAreaInfo* GetCurrentInfo() const;
   HeroesAreaInfo* GetInfo(int index) const;
   int AreaCount() const { return static_cast<int>(Areas.size()); }
+  // Moves there whatever the zone's requirements (the zone screen and scripts check them and
+  // ClosedReason first; a tournament enters its own zone this way).
   void LoadArea(int index);
+  // Why a player may not walk into the zone now, empty when it is open: the tournament zone
+  // is open only during a tournament. The first zone is always open.
+  static std::string ClosedReason(int index);
+  // Every requirement of the zone is held (entering consumes none); false for no zone.
+  bool RequirementsHeld(int index) const;
   // Null for an index outside the lists.
   ResourceType* GetZoneResource(int zoneIndex, int resourceIndex) const;
 

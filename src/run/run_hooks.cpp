@@ -83,18 +83,18 @@ void RegisterRunHooks(RunnerHooks& hooks) {
     return !gm->WinScreen || gm->WinScreen->Claimed();
   });
 
-  // {"zone": i}: the zone screen's button (requirements must be met; "force": true skips that,
-  // as the debug menu's zone loader does).
+  // {"zone": i}: the zone screen's button (requirements must be met and the zone open;
+  // "force": true skips that, as the debug menu's zone loader does).
   hooks.AddScriptCommand("zone", [](const json& c, ScriptContext&) {
     AreaManager* am = AreaManager::Ins();
     if (!am || !c["zone"].is_number_integer()) return Log::Warning("Script: zone needs a zone index and a zone manager");
     const int index = c["zone"].get<int>();
     const HeroesAreaInfo* info = am->GetInfo(index);
     if (info && !c.value("force", false)) {
-      const ResourceManager* rm = ResourceManager::Ins();
-      for (const ResourceData& r : info->Requirements)
-        if (r.Amount > 0 && !(rm && rm->HasResource(r.Type, r.Amount, false)))
-          return Log::Info("Script: zone " + std::to_string(index) + " not entered, requirements not met");
+      if (const std::string closed = AreaManager::ClosedReason(index); !closed.empty())
+        return Log::Info("Script: zone " + std::to_string(index) + " not entered: " + closed);
+      if (!am->RequirementsHeld(index))
+        return Log::Info("Script: zone " + std::to_string(index) + " not entered, requirements not met");
     }
     am->LoadArea(index);
     Log::Info("Script: zone now " + std::to_string(AreaManager::CurrentAreaIndex));

@@ -12,6 +12,9 @@ struct RunLinks {
   static bool InTournament();
   static void SetTutorialProvider(std::function<bool()> provider);
   static void SetTournamentProvider(std::function<bool()> provider);
+  // The zone tournaments are fought in (-1: none); it is open only during a tournament.
+  static int TournamentZone();
+  static void SetTournamentZone(int zone);
 
   // Opens a panel by name ("[Panel] Game HUD").
   static void ShowPanel(const std::string& panelName);

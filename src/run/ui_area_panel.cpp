@@ -45,6 +45,12 @@ void UIAreaPanel::RefreshRequirements() {
     if (!info) continue;
     b.background = b.zoneIndex == AreaManager::CurrentAreaIndex ? SpriteBGActive : SpriteBGInactive;
     for (auto& row : b.rows) row = {};
+    // A closed zone shows why instead of its requirements.
+    if (const std::string closed = AreaManager::ClosedReason(b.zoneIndex); !closed.empty()) {
+      if (!b.rows.empty()) b.rows[0] = {true, false, RunText::Format("<color={0}>{1}</color>", {strColorUnmet, closed})};
+      b.interactable = false;
+      continue;
+    }
     bool allMet = true;
     for (size_t r = 0; r < info->Requirements.size(); ++r) {
       const ResourceData& req = info->Requirements[r];
@@ -68,6 +74,7 @@ bool UIAreaPanel::Press(int buttonIndex) {
   const UIAreaButton& b = Buttons[static_cast<size_t>(buttonIndex)];
   AreaManager* am = AreaManager::Ins();
   if (!am || b.zoneIndex < 0 || !b.interactable || b.zoneIndex == AreaManager::CurrentAreaIndex) return false;
+  if (!AreaManager::ClosedReason(b.zoneIndex).empty()) return false;
   am->LoadArea(b.zoneIndex);
   RefreshRequirements();
   return true;

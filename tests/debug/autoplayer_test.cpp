@@ -15,6 +15,7 @@
 #include "run/area_info.h"
 #include "run/area_manager.h"
 #include "run/hero_manager.h"
+#include "run/ui_area_panel.h"
 #include "run/run_fixture.h"
 #include "run/wave_manager.h"
 #include "support/scene_fixture.h"
@@ -214,8 +215,9 @@ TEST_F(AutoplayGame, OpensHeldChestsAndFieldsTheHeroesTheirTokensUnlock) {
   EXPECT_EQ(static_cast<int>(hm->GetEquippedHeroIDs().size()), std::min(unlocked, hm->MaxHeroes));
 }
 
-// The content's tournament zone asks for nothing; the climb still stays in the zones the
-// holdings open and goes to the next one when its requirements are met.
+// The content's tournament zone asks for nothing; outside a tournament it is closed to the
+// climb, to the zone screen and to scripts (unless forced). The climb goes to the next zone
+// when its requirements are met.
 TEST_F(AutoplayGame, ClimbsThroughTheZonesAndNeverIntoTheTournaments) {
   LoadGameData();
   BuildGameScene();
@@ -233,6 +235,20 @@ TEST_F(AutoplayGame, ClimbsThroughTheZonesAndNeverIntoTheTournaments) {
   Step(2);
   player->Decide();
   EXPECT_EQ(AreaManager::CurrentAreaIndex, 1);
+
+  const int arena = tm->TournamentAreaID;
+  EXPECT_FALSE(AreaManager::ClosedReason(arena).empty());
+  UIAreaPanel* zones = GetScene().FindObjectOfType<UIAreaPanel>(true);
+  ASSERT_NE(zones, nullptr);
+  zones->RefreshRequirements();
+  ASSERT_LT(arena, static_cast<int>(zones->Buttons.size()));
+  EXPECT_FALSE(zones->Buttons[static_cast<size_t>(arena)].interactable);
+  EXPECT_FALSE(zones->Press(arena));
+  ScriptContext ctx{GetScene(), &Clock()};
+  ASSERT_TRUE(Runner().RunCommand({{"zone", arena}}, ctx));
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 1) << "the script walks in only when forced";
+  ASSERT_TRUE(Runner().RunCommand({{"zone", arena}, {"force", true}}, ctx));
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, arena);
 }
 
 }  // namespace

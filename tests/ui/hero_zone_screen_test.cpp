@@ -7,9 +7,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/widget_press.h"
+#include "run/area_info.h"
 #include "run/area_manager.h"
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
+#include "run/run_links.h"
 #include "run/ui_area_panel.h"
 #include "ui/common/ui_build.h"
 #include "ui/heroes/hero_screen_texts.h"
@@ -64,6 +66,7 @@ constexpr const char* kAssets = R"([
     {"name": "tierup", "loop": false, "length": 1, "next": "tierup_gone",
      "keys": [{"t": 0, "alpha": 0}, {"t": 0.3, "alpha": 1}, {"t": 1, "alpha": 0}]},
     {"name": "tierup_gone", "loop": true, "length": 1, "keys": [{"t": 0, "alpha": 0}]}]},
+  {"kind": "HeroesAreaInfo", "name": "Z_Arena", "Name": "Arena", "Icon": "za"},
   {"kind": "Prefab", "name": "P_AreaManager", "components": [{"type": "AreaManager", "Areas": ["Z0", "Z1"]}]}
 ])";
 
@@ -83,6 +86,8 @@ class HeroZoneTest : public test::EconomyFixture {
   }
   void TearDown() override {
     AreaManager::CurrentAreaIndex = 0;
+    RunLinks::SetTournamentZone(-1);
+    RunLinks::SetTournamentProvider(nullptr);
     EconomyFixture::TearDown();
   }
   void Tokens(const std::string& resource, double n) {
@@ -275,6 +280,41 @@ TEST_F(HeroZoneTest, ZoneRequirementRowsFollowTheHoldings) {
   EXPECT_TRUE(second.CurrentMark->ActiveSelf());
   EXPECT_FALSE(screen->Cards[0].CurrentMark->ActiveSelf());
   EXPECT_FALSE(second.Button_->interactable);  // already there
+}
+
+// The tournament's zone is a card like the others, closed with its reason outside a
+// tournament and open during one.
+TEST_F(HeroZoneTest, TournamentZoneCardIsClosedOutsideATournament) {
+  zones->Areas.push_back(Assets().Get<HeroesAreaInfo>("Z_Arena"));
+  RunLinks::SetTournamentZone(2);
+  bool playing = false;
+  RunLinks::SetTournamentProvider([&playing] { return playing; });
+  ledger->SetResource(R("RT_Silver"), 50);
+  UIZoneScreen* screen = UIZoneScreen::Create(GetScene(), &canvas->GetNode());
+  Step();
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  ASSERT_EQ(screen->Cards.size(), 3u);
+  UIZoneScreen::Card& arena = screen->Cards[2];
+  EXPECT_EQ(arena.Name->text, "Arena");
+  EXPECT_TRUE(arena.Rows[0]->GetNode().Parent()->ActiveSelf());
+  EXPECT_EQ(arena.Rows[0]->text, "<color=#FF5555>Only during a tournament</color>");
+  EXPECT_FALSE(arena.Checks[0]->GetNode().ActiveSelf());
+  EXPECT_FALSE(arena.Button_->interactable);
+  EXPECT_TRUE(screen->Cards[1].Button_->interactable) << "only the tournament's zone is closed";
+  screen->Press(2);
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 0);
+
+  playing = true;
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  EXPECT_FALSE(arena.Rows[0]->GetNode().Parent()->ActiveSelf());  // asks for nothing
+  EXPECT_TRUE(arena.Button_->interactable);
+  screen->Press(2);
+  EXPECT_EQ(AreaManager::CurrentAreaIndex, 2);
+
+  // The first zone is never closed, whatever the tournament's zone says.
+  RunLinks::SetTournamentZone(0);
+  playing = false;
+  EXPECT_EQ(AreaManager::ClosedReason(0), "");
 }
 
 }  // namespace

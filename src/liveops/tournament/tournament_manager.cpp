@@ -212,6 +212,7 @@ void TournamentManager::Awake() {
     TournamentManager* tm = TournamentManager::Ins();
     return tm && tm->JoinedEvent();
   });
+  RunLinks::SetTournamentZone(TournamentAreaID);
 }
 
 void TournamentManager::OnEnable() {
@@ -225,6 +226,7 @@ void TournamentManager::OnDestroy() {
   if (Ins() == this) {
     SetIns(nullptr);
     RunLinks::SetTournamentProvider(nullptr);
+    RunLinks::SetTournamentZone(-1);
   }
 }
 
