@@ -18,6 +18,7 @@
 #include "backend/sqlite_store.h"
 #include "engine/log.h"
 #include "support/child_process.h"
+#include "support/redis_cluster.h"
 
 namespace {
 
@@ -137,7 +138,21 @@ void BM_BackendLoad_Redis(benchmark::State& state) {
   LoadOn(state, store);
 }
 
+// Three masters on this one machine: the figure shows what the cluster client costs (map
+// lookups, one pool per master), not what three machines would give.
+void BM_BackendLoad_RedisCluster(benchmark::State& state) {
+  ev::test::RedisCluster cluster;
+  if (!cluster.Start(EMBERVAULT_REDIS_SERVER)) {
+    state.SkipWithError("redis-server is not installed or the cluster did not come up");
+    return;
+  }
+  RedisStore store(ParseRedisEndpoints(cluster.Seeds()), 18, "ev", RedisStore::Placement::CLUSTER);
+  LoadOn(state, store);
+  state.counters["moved"] = static_cast<double>(store.Counts().moved);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BackendLoad_Sqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_BackendLoad_Redis)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BackendLoad_RedisCluster)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

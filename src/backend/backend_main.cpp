@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   ServiceConfig service;
   std::string storeKind = "sqlite", dbPath, redisNodes = "127.0.0.1:6379", redisPrefix = "ev", keyFile;
   int simulate = 0, scheduleMinutes = 0, rivalInterval = 5, definitions = 2;
-  bool repeat = false;
+  bool repeat = false, redisCluster = false;
   int64_t scheduleStart = 0;
   uint64_t rivalSeed = 1;
   TournamentSchedule schedule;
@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
   cli.add_option("--db", dbPath, "SQLite file (default: backend.sqlite in the player data folder)");
   cli.add_option("--redis", redisNodes, "Redis nodes host:port[,host:port...]");
   cli.add_option("--redis-prefix", redisPrefix, "Prefix of every Redis key");
+  cli.add_flag("--redis-cluster", redisCluster,
+               "The --redis nodes are seeds of one Redis Cluster (implies --store redis); else each is a separate "
+               "server and the keys are hashed over them");
   cli.add_option("--ticket-seconds", service.ticketSeconds, "Lifetime of a session ticket")->check(CLI::Range(1, 86400 * 30));
   cli.add_option("--rate-limit", service.rateLimit, "Requests per player per window (0: off)")->check(CLI::NonNegativeNumber);
   cli.add_option("--rate-window", service.rateWindowSeconds, "Rate window in seconds")->check(CLI::Range(1, 3600));
@@ -109,6 +112,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  if (redisCluster) {
+    if (cli.count("--store") && storeKind != "redis") {
+      std::fprintf(stderr, "--redis-cluster needs --store redis\n");
+      return 2;
+    }
+    storeKind = "redis";
+  }
   std::unique_ptr<BackendStore> store;
   std::string where;
   try {
@@ -118,8 +128,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--redis wants host:port[,host:port...]\n");
         return 2;
       }
-      store = std::make_unique<RedisStore>(nodes, static_cast<size_t>(http.threads) + 2, redisPrefix);
-      where = redisNodes;
+      store = std::make_unique<RedisStore>(nodes, static_cast<size_t>(http.threads) + 2, redisPrefix,
+                                           redisCluster ? RedisStore::Placement::CLUSTER : RedisStore::Placement::HASHED);
+      where = redisCluster ? "cluster " + redisNodes : redisNodes;
     } else {
       std::filesystem::path file = dbPath.empty() ? ev::DefaultDataFolder() / "backend.sqlite" : std::filesystem::path(dbPath);
       store = std::make_unique<SqliteStore>(file, static_cast<size_t>(http.threads) + 2);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/child_process.h"
+#include "support/redis_cluster.h"
 
 using nlohmann::json;
 
@@ -178,25 +179,59 @@ TEST_F(BackendProcessTest, ARepeatingScheduleAnnouncesTheNextTournamentAsOneEnds
   EXPECT_EQ(around["player_count"], 50);
 }
 
-TEST_F(BackendProcessTest, TwoProcessesShareOneRedis) {
+// Plain Redis and a Redis Cluster (its seeds given, the store implied by the flag).
+TEST_F(BackendProcessTest, TwoProcessesShareOneRedisOrOneCluster) {
   ev::test::RedisProcess redis;
   if (!redis.Start(EMBERVAULT_REDIS_SERVER)) GTEST_SKIP() << "redis-server is not installed";
+  ev::test::RedisCluster cluster;
+  ASSERT_TRUE(cluster.Start(EMBERVAULT_REDIS_SERVER));
   std::ofstream(folder.Path() / "key") << kOperatorKey << "\n";
-  const std::vector<std::string> args{"--store", "redis", "--redis", redis.Endpoint(), "--operator-key-file",
-                                      (folder.Path() / "key").string()};
-  ev::test::BackendProcess a, b;
-  ASSERT_TRUE(a.Start(EMBERVAULT_BACKEND_EXE, args));
-  ASSERT_TRUE(b.Start(EMBERVAULT_BACKEND_EXE, args));
-  auto ca = ClientFor(a), cb = ClientFor(b);
-  EXPECT_EQ(Body(cb->Get("/v1/health"))["store"], "redis");
-  Operator(*ca, "/v1/admin/leaderboards", {{"name", "waves"}, {"max_value", 100}});
-  // A ticket from one process is good on the other; scores land on one board.
-  const std::string t1 = Login(*ca, "device-0001"), t2 = Login(*cb, "device-0002");
-  ASSERT_EQ(cb->Post("/v1/statistics", Ticket(t1), R"({"leaderboard":"waves","value":9})", "application/json")->status, 200);
-  ASSERT_EQ(ca->Post("/v1/statistics", Ticket(t2), R"({"leaderboard":"waves","value":12})", "application/json")->status, 200);
-  json around = Body(ca->Post("/v1/leaderboard/around", Ticket(t1), R"({"leaderboard":"waves"})", "application/json"));
-  EXPECT_EQ(around["place"], 2);
-  EXPECT_EQ(around["player_count"], 2);
+  const std::string keyFile = (folder.Path() / "key").string();
+  struct Case {
+    const char* store;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"redis", {"--store", "redis", "--redis", redis.Endpoint(), "--operator-key-file", keyFile}},
+      {"redis-cluster", {"--redis", cluster.Seeds(), "--redis-cluster", "--operator-key-file", keyFile}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.store);
+    ev::test::BackendProcess a, b;
+    ASSERT_TRUE(a.Start(EMBERVAULT_BACKEND_EXE, c.args));
+    ASSERT_TRUE(b.Start(EMBERVAULT_BACKEND_EXE, c.args));
+    auto ca = ClientFor(a), cb = ClientFor(b);
+    EXPECT_EQ(Body(cb->Get("/v1/health"))["store"], c.store);
+    Operator(*ca, "/v1/admin/leaderboards", {{"name", "waves"}, {"max_value", 100}});
+    // A ticket from one process is good on the other; scores land on one board.
+    const std::string t1 = Login(*ca, "device-0001"), t2 = Login(*cb, "device-0002");
+    ASSERT_EQ(cb->Post("/v1/statistics", Ticket(t1), R"({"leaderboard":"waves","value":9})", "application/json")->status, 200);
+    ASSERT_EQ(ca->Post("/v1/statistics", Ticket(t2), R"({"leaderboard":"waves","value":12})", "application/json")->status, 200);
+    json around = Body(ca->Post("/v1/leaderboard/around", Ticket(t1), R"({"leaderboard":"waves"})", "application/json"));
+    EXPECT_EQ(around["place"], 2);
+    EXPECT_EQ(around["player_count"], 2);
+  }
+}
+
+// A server that is no cluster, and a cluster flag with the SQLite store: the start stops.
+TEST_F(BackendProcessTest, AClusterFlagOnAPlainServerOrWithSqliteStopsTheStart) {
+  ev::test::RedisProcess redis;
+  if (!redis.Start(EMBERVAULT_REDIS_SERVER)) GTEST_SKIP() << "redis-server is not installed";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"--redis", redis.Endpoint(), "--redis-cluster"}, 1},
+      {{"--store", "sqlite", "--redis", redis.Endpoint(), "--redis-cluster"}, 2},
+  };
+  for (const Case& c : cases) {
+    ev::test::ChildProcess p;
+    std::vector<std::string> argv{EMBERVAULT_BACKEND_EXE, "--port", "0"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ASSERT_TRUE(p.Start(argv));
+    EXPECT_FALSE(p.ReadLine(10.0));  // it never says it listens
+    p.Terminate();
+    EXPECT_EQ(p.ExitCode(), c.exitCode) << c.args.back();
+  }
 }
 
 TEST_F(BackendProcessTest, AnUnreachableRedisStopsTheStartWithAClearMessage) {

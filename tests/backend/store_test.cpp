@@ -1,18 +1,21 @@
-// One contract, both stores: every case runs on SQLite and, when redis-server is installed,
-// on a Redis started for this suite on its own port.
+// One contract, every store: each case runs on SQLite and, when redis-server is installed, on
+// a Redis and on a three-master Redis Cluster started for this suite on ports of their own.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "backend/redis_store.h"
 #include "backend/sqlite_store.h"
 #include "support/child_process.h"
+#include "support/redis_cluster.h"
 
 using namespace ev::backend;
 
 namespace {
 
 ev::test::RedisProcess* sharedRedis = nullptr;
+ev::test::RedisCluster* sharedCluster = nullptr;
 
 class StoreContract : public ::testing::TestWithParam<std::string> {
  protected:
@@ -22,20 +25,32 @@ class StoreContract : public ::testing::TestWithParam<std::string> {
       delete sharedRedis;
       sharedRedis = nullptr;
     }
+    sharedCluster = new ev::test::RedisCluster();
+    if (!sharedCluster->Start(EMBERVAULT_REDIS_SERVER)) {
+      delete sharedCluster;
+      sharedCluster = nullptr;
+    }
   }
   static void TearDownTestSuite() {
     delete sharedRedis;
     sharedRedis = nullptr;
+    delete sharedCluster;
+    sharedCluster = nullptr;
   }
   void SetUp() override {
     static int run = 0;
     if (GetParam() == "sqlite") {
       store = std::make_unique<SqliteStore>(folder.Path() / "b.sqlite", 4);
-    } else {
+    } else if (GetParam() == "redis") {
       if (!sharedRedis) GTEST_SKIP() << "redis-server is not installed";
       // A key prefix per case keeps cases apart on the one server.
       store = std::make_unique<RedisStore>(ParseRedisEndpoints(sharedRedis->Endpoint()), 4,
                                            "case" + std::to_string(++run));
+    } else {
+      if (!EMBERVAULT_REDIS_SERVER[0]) GTEST_SKIP() << "redis-server is not installed";
+      ASSERT_NE(sharedCluster, nullptr) << "the Redis Cluster did not come up";
+      store = std::make_unique<RedisStore>(ParseRedisEndpoints(sharedCluster->Seeds()), 4,
+                                           "case" + std::to_string(++run), RedisStore::Placement::CLUSTER);
     }
     store->DefineLeaderboard("waves", 1000);
   }
@@ -139,7 +154,7 @@ TEST_P(StoreContract, HitsCountPerKeyAndWindow) {
   EXPECT_EQ(store->CountHit("k1", kT0 + 10'000, 10), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values("sqlite", "redis", "redis_cluster"),
                          [](const auto& info) { return info.param; });
 
 TEST(SqliteStore, KeepsEverythingAcrossReopening) {
@@ -197,6 +212,149 @@ TEST(RedisStore, LeaderboardsSpreadOverNodesAndEachLivesWholeOnItsNode) {
     const std::string board = "board" + std::to_string(i);
     EXPECT_EQ(onlyA.Around(board, "p1", 5).playerCount, both.NodeFor(board) == 0 ? 2 : 0) << board;
   }
+}
+
+// ---- Redis Cluster
+
+// The slot of a key is the cluster's: CRC16 of the first non-empty {tag}, else of the whole
+// key. The table holds the tag rules; a running cluster's CLUSTER KEYSLOT is the judge of all.
+TEST(RedisClusterSlots, KeySlotsAreTheClustersOwn) {
+  EXPECT_EQ(RedisStore::KeySlot("123456789"), 0x31C3);  // the CRC16-CCITT check value
+  struct Case {
+    const char* key;
+    const char* hashed;  // the part that decides the slot
+  } cases[] = {
+      {"ev:lb:{waves}", "waves"},           {"other:lb:{waves}", "waves"},     {"{user1000}.following", "user1000"},
+      {"foo{}{bar}", "foo{}{bar}"},         {"foo{{bar}}zap", "{bar"},         {"foo{bar}{zap}", "bar"},
+      {"no tag", "no tag"},                 {"open{only", "open{only"},        {"close}only{", "close}only{"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RedisStore::KeySlot(c.key), RedisStore::KeySlot(c.hashed)) << c.key;
+  ev::test::RedisCluster cluster;
+  if (!cluster.Start(EMBERVAULT_REDIS_SERVER)) GTEST_SKIP() << "redis-server is not installed";
+  std::vector<std::string> keys{"123456789", "", "ev:session:{0f3a}", "\xff\x01binary"};
+  for (const Case& c : cases) keys.push_back(c.key);
+  for (int i = 0; i < 200; ++i) keys.push_back("ev:device:{device-" + std::to_string(i * 7919) + "}");
+  for (const std::string& k : keys)
+    EXPECT_EQ(RedisStore::KeySlot(k), ev::test::RedisCluster::Integer(cluster.Command(1, {"CLUSTER", "KEYSLOT", k}))) << k;
+}
+
+class RedisClusterStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cluster.Start(EMBERVAULT_REDIS_SERVER)) {
+      if (!EMBERVAULT_REDIS_SERVER[0]) GTEST_SKIP() << "redis-server is not installed";
+      FAIL() << "the Redis Cluster did not come up";
+    }
+    store = std::make_unique<RedisStore>(ParseRedisEndpoints(cluster.Seeds()), 2, "ev", RedisStore::Placement::CLUSTER);
+  }
+  // The slot of a board's keys and the master holding it.
+  static int SlotOf(const std::string& board) { return RedisStore::KeySlot("{" + board + "}"); }
+  // A board whose slot lives on the given master.
+  std::string BoardOn(int node, const std::string& stem) {
+    for (int i = 0;; ++i)
+      if (const std::string b = stem + std::to_string(i); cluster.OwnerOf(SlotOf(b)) == node) return b;
+  }
+  std::vector<std::string> Order(const std::string& board) {
+    std::vector<std::string> out;
+    for (const auto& e : store->Around(board, "nobody", 10).entries) out.push_back(e.playerId);
+    return out;
+  }
+
+  ev::test::RedisCluster cluster;
+  std::unique_ptr<RedisStore> store;
+};
+
+TEST_F(RedisClusterStore, BoardsSpreadOverTheMastersAndEachLivesWholeOnOne) {
+  std::set<int> owners;
+  for (int i = 0; i < 8; ++i) {
+    const std::string board = "board" + std::to_string(i);
+    store->DefineLeaderboard(board, 100);
+    store->SubmitScore(board, "p1", 5 + i, kT0);
+    store->SubmitScore(board, "p2", 6 + i, kT0);
+    EXPECT_EQ(store->Around(board, "p1", 5).position, 1) << board;
+    const int slot = SlotOf(board), owner = cluster.OwnerOf(slot);
+    owners.insert(owner);
+    EXPECT_EQ(store->SlotOwner(slot), cluster.Endpoint(owner)) << board;
+    for (int n = 0; n < cluster.Size(); ++n) EXPECT_EQ(cluster.KeysInSlot(n, slot), n == owner ? 1 : 0) << board;
+  }
+  EXPECT_GT(owners.size(), 1u);
+  // Logins spread by device: every master holds some.
+  for (int i = 0; i < 30; ++i) store->FindOrCreatePlayer("device-" + std::to_string(i), "p" + std::to_string(i), true);
+  for (int n = 0; n < cluster.Size(); ++n)
+    EXPECT_GT(ev::test::RedisCluster::Integer(cluster.Command(n, {"DBSIZE"})), 0) << cluster.Endpoint(n);
+  EXPECT_EQ(store->Counts().moved, 0u);
+}
+
+// A resharding moves two boards' slots to another master behind the store's back: the first
+// request meets MOVED, reads the map again and so already knows the second board's new home.
+TEST_F(RedisClusterStore, MovedFollowsTheSlotAndReadsTheMapAgain) {
+  const std::string first = BoardOn(0, "moved"), second = BoardOn(0, "also");
+  ASSERT_NE(SlotOf(first), SlotOf(second));
+  for (const std::string& b : {first, second}) {
+    store->SubmitScore(b, "pa", 7, kT0);
+    store->SubmitScore(b, "pb", 9, kT0);
+  }
+  const uint64_t reads = store->Counts().mapReads;
+  ASSERT_TRUE(cluster.MoveSlot(SlotOf(first), 0, 2));
+  ASSERT_TRUE(cluster.MoveSlot(SlotOf(second), 0, 1));
+  EXPECT_EQ(store->SlotOwner(SlotOf(first)), cluster.Endpoint(0));  // stale until told
+
+  EXPECT_EQ(Order(first), (std::vector<std::string>{"pb", "pa"}));
+  EXPECT_EQ(store->Counts().moved, 1u);
+  EXPECT_GT(store->Counts().mapReads, reads);
+  EXPECT_EQ(store->SlotOwner(SlotOf(first)), cluster.Endpoint(2));
+  EXPECT_EQ(store->SlotOwner(SlotOf(second)), cluster.Endpoint(1));
+  store->SubmitScore(second, "pa", 20, kT0);
+  EXPECT_EQ(Order(second), (std::vector<std::string>{"pa", "pb"}));
+  EXPECT_EQ(store->Counts().moved, 1u);  // no second redirection
+  EXPECT_EQ(cluster.KeysInSlot(1, SlotOf(second)), 1);
+  EXPECT_EQ(cluster.KeysInSlot(0, SlotOf(second)), 0);
+}
+
+// While a slot migrates, a key not on the old master yet is asked for on the new one (after
+// ASKING), without changing the map; once the move is done MOVED takes over.
+TEST_F(RedisClusterStore, AskSendsOneRequestToTheImportingMaster) {
+  const std::string kept = BoardOn(1, "kept");
+  store->SubmitScore(kept, "pa", 3, kT0);
+  const int slot = SlotOf(kept);
+  const std::string fresh = [&] {  // a second board in the same slot, not written yet
+    for (int i = 0;; ++i)
+      if (SlotOf("fresh" + std::to_string(i)) == slot) return "fresh" + std::to_string(i);
+  }();
+  ASSERT_TRUE(cluster.BeginMove(slot, 1, 0));
+  EXPECT_EQ(store->SubmitScore(fresh, "pz", 11, kT0).best, 11);
+  EXPECT_GE(store->Counts().ask, 1u);
+  EXPECT_EQ(cluster.KeysInSlot(0, slot), 1);  // the new board went to the importing master
+  EXPECT_EQ(cluster.KeysInSlot(1, slot), 1);  // the old one is still where it was
+  EXPECT_EQ(Order(fresh), (std::vector<std::string>{"pz"}));
+  EXPECT_EQ(Order(kept), (std::vector<std::string>{"pa"}));
+  EXPECT_EQ(store->SlotOwner(slot), cluster.Endpoint(1));
+  EXPECT_EQ(store->Counts().moved, 0u);
+
+  ASSERT_TRUE(cluster.FinishMove(slot, 1, 0));
+  EXPECT_EQ(Order(kept), (std::vector<std::string>{"pa"}));
+  EXPECT_EQ(store->Counts().moved, 1u);
+  EXPECT_EQ(store->SlotOwner(slot), cluster.Endpoint(0));
+  EXPECT_EQ(cluster.KeysInSlot(0, slot), 2);
+}
+
+// Seeds that are no cluster, a cluster node that dies: a clear StoreError (the service's 503).
+TEST_F(RedisClusterStore, APlainServerAsSeedAndADeadMasterAreStoreErrors) {
+  ev::test::RedisProcess plain;
+  ASSERT_TRUE(plain.Start(EMBERVAULT_REDIS_SERVER));
+  try {
+    RedisStore s(ParseRedisEndpoints(plain.Endpoint()), 1, "ev", RedisStore::Placement::CLUSTER);
+    ADD_FAILURE() << "a plain server was taken for a cluster";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("cluster support disabled"), std::string::npos) << e.what();
+  }
+  const std::string board = BoardOn(2, "lost");
+  store->SubmitScore(board, "pa", 3, kT0);
+  cluster.StopNode(2);
+  EXPECT_THROW(store->Around(board, "pa", 1), StoreError);
+  // The other masters' boards still answer.
+  const std::string alive = BoardOn(0, "alive");
+  EXPECT_EQ(store->SubmitScore(alive, "pa", 4, kT0).best, 4);
 }
 
 }  // namespace

@@ -152,13 +152,15 @@ bool BackendProcess::Start(const std::string& exe, std::vector<std::string> args
   return false;
 }
 
-bool RedisProcess::Start(const std::string& exe) {
+bool RedisProcess::Start(const std::string& exe, const std::vector<std::string>& extra) {
   if (exe.empty()) return false;
   for (int attempt = 0; attempt < 5; ++attempt) {
     port = FreeLoopbackPort();
-    if (!child.Start({exe, "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
-                      "--loglevel", "warning"}))
-      return false;
+    std::vector<std::string> args{exe,      "--port",       std::to_string(port), "--bind",     "127.0.0.1",
+                                  "--save", "",             "--appendonly",       "no",         "--loglevel",
+                                  "warning"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!child.Start(args)) return false;
     const auto start = Clock::now();
     while (SecondsSince(start) < 5.0 && child.Alive()) {
       int s = socket(AF_INET, SOCK_STREAM, 0);

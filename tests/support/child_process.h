@@ -58,9 +58,11 @@ class BackendProcess {
 };
 
 // redis-server on a free loopback port, nothing saved to disk; empty exe: not installed.
+// extra: more server options (a cluster node's).
 class RedisProcess {
  public:
-  bool Start(const std::string& exe);
+  bool Start(const std::string& exe, const std::vector<std::string>& extra = {});
+  void Kill() { child.Kill(); }
   int Port() const { return port; }
   std::string Endpoint() const { return "127.0.0.1:" + std::to_string(port); }
 
