@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/rich_text.h"
+#include "engine/ui/text.h"
 
 namespace ev {
 namespace {
@@ -64,6 +65,41 @@ TEST(RichTextTest, MalformedTagsStayAsWritten) {
 TEST(RichTextTest, StripKeepsTextAndBreaks) {
   EXPECT_EQ(RichText::Strip("<color=#fff>Wave</color> <size=+4>12</size>\nnext"), "Wave 12\nnext");
   EXPECT_EQ(RichText::Strip(""), "");
+}
+
+// A Text keeps its parsed lines between calls: every field they come from must make it parse
+// again, giving what a fresh Text with the same fields gives.
+TEST(RichTextTest, TextLinesFollowEveryFieldTheyAreParsedFrom) {
+  struct Case {
+    const char* what;
+    void (*change)(Text&);
+  };
+  const Case cases[] = {
+      {"text", [](Text& t) { t.text = "Gold <color=red>+5</color>\nnext"; }},
+      {"same length text", [](Text& t) { t.text = "Gold <color=red>+6</color>"; }},
+      {"colour", [](Text& t) { t.color = kRed; }},
+      {"font size", [](Text& t) { t.fontSize = 55; }},
+      {"bold", [](Text& t) { t.bold = true; }},
+      {"markup off", [](Text& t) { t.richText = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Text cached;
+    cached.text = "Gold <color=red>+5</color>";
+    cached.fontSize = 40;
+    ASSERT_FALSE(cached.Lines().empty());  // parsed once before the change
+    c.change(cached);
+    Text fresh;
+    fresh.text = cached.text;
+    fresh.color = cached.color;
+    fresh.fontSize = cached.fontSize;
+    fresh.bold = cached.bold;
+    fresh.richText = cached.richText;
+    const std::vector<RichLine>& got = cached.Lines();
+    const std::vector<RichLine>& want = fresh.Lines();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].runs, want[i].runs) << "line " << i;
+  }
 }
 
 }  // namespace

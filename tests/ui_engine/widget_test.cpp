@@ -136,6 +136,26 @@ TEST_F(WidgetTest, NodeScaleAndPoseChangeTheDrawnRectangleAroundThePivot) {
   ExpectRect(child->CanvasRect(), 540, 960, 100, 100);
 }
 
+// A scaled widget with a chain of stretched widgets below it, each one canvas unit to the
+// right of its parent: the drawn rectangle at any depth carries the scale of the top, both for
+// chains that fit the short path and for deeper ones.
+TEST_F(WidgetTest, DrawnRectangleOfDeepChainsCarriesTheScaleAbove) {
+  Widget* top = Add("Top");
+  top->SetSize({100, 100}).SetPivot({0, 0});
+  top->GetNode().localScale = {2, 2, 1};
+  std::vector<Widget*> chain{top};
+  for (int i = 1; i <= 60; ++i) {
+    Widget* w = Add("Level" + std::to_string(i), &chain.back()->GetNode());
+    w->Stretch().SetPosition({1, 0});
+    chain.push_back(w);
+  }
+  for (int depth : {1, 10, 30, 31, 32, 33, 60}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    ExpectRect(chain[depth]->CanvasRect(), 540.0f + depth, 960, 100, 100);
+    ExpectRect(chain[depth]->VisualCanvasRect(), 540.0f + 2 * depth, 960, 200, 200);
+  }
+}
+
 TEST_F(WidgetTest, ClickIsDownAndUpOnTheSameButton) {
   AddButton("A", {-200, 0}, {200, 100});
   Button* b = AddButton("B", {200, 0}, {200, 100});

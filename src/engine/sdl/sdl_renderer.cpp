@@ -369,7 +369,7 @@ void Renderer::DrawWidgets(int outW, int outH) {
       auto v = t.verticalAlignment == Text::VerticalAlignments::TOP      ? TextRenderer::VAlign::TOP
                : t.verticalAlignment == Text::VerticalAlignments::BOTTOM ? TextRenderer::VAlign::BOTTOM
                                                                          : TextRenderer::VAlign::MIDDLE;
-      auto lines = t.Lines();
+      const auto& lines = t.Lines();
       float sizeScale = canvasScale * item.scale;
       if (t.shadowColor.a > 0) {
         Color sc = t.shadowColor;

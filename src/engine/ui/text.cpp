@@ -11,8 +11,13 @@ namespace ev {
 
 EV_REGISTER_COMPONENT(Text, "Text");
 
-std::vector<RichLine> Text::Lines() const {
-  std::vector<RichLine> lines;
+const std::vector<RichLine>& Text::Lines() const {
+  if (linesParsed && linesKey.text == text && linesKey.color == color && linesKey.fontSize == fontSize &&
+      linesKey.richText == richText && linesKey.bold == bold)
+    return lines;
+  linesKey = {text, color, fontSize, richText, bold};
+  linesParsed = true;
+  lines.clear();
   if (richText) {
     lines = RichText::Parse(text, color, fontSize);
   } else {

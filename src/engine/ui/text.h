@@ -27,13 +27,28 @@ class Text : public Graphic {
 
   Text() { raycastTarget = false; }
 
-  // The lines and runs the renderer lays out (plain text gives one run per line).
-  std::vector<RichLine> Lines() const;
+  // The lines and runs the renderer lays out (plain text gives one run per line). Parsed
+  // again only after the text, colour, size, markup or bold setting changed; the reference
+  // holds until the next call.
+  const std::vector<RichLine>& Lines() const;
 
   // Fields: "text", "fontSize", "color", "alignment" ("LEFT"/"CENTER"/"RIGHT"),
   // "verticalAlignment" ("TOP"/"MIDDLE"/"BOTTOM"), "wrap", "richText", "bold", "lineSpacing",
   // "raycastTarget", "shadowColor", "shadowOffset".
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+
+ private:
+  // What the cached lines were parsed from.
+  struct LinesKey {
+    std::string text;
+    Color color;
+    float fontSize = 0;
+    bool richText = false, bold = false;
+    bool operator==(const LinesKey&) const = default;
+  };
+  mutable LinesKey linesKey;
+  mutable std::vector<RichLine> lines;
+  mutable bool linesParsed = false;
 };
 
 }  // namespace ev

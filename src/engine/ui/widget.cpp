@@ -67,17 +67,32 @@ Rect Widget::PassParentRect(uint64_t pass) const {
 
 Rect Widget::VisualCanvasRect() const {
   // Layout rects from the top down, then each level's pose and scale applied from the top:
-  // a scaled parent scales its children about its own pivot.
-  std::vector<const Widget*> chain;
-  for (const Widget* w = this; w; w = w->ParentWidget()) chain.push_back(w);
-  std::vector<Rect> layout(chain.size());
+  // a scaled parent scales its children about its own pivot. Interface trees are shallow, so
+  // the chain lives on the stack; a deeper one spills into a vector.
+  constexpr size_t kOnStack = 32;
+  size_t depth = 0;
+  for (const Widget* w = this; w; w = w->ParentWidget()) ++depth;
+  const Widget* chainStack[kOnStack];
+  Rect layoutStack[kOnStack];
+  std::vector<const Widget*> chainHeap;
+  std::vector<Rect> layoutHeap;
+  const Widget** chain = chainStack;
+  Rect* layout = layoutStack;
+  if (depth > kOnStack) {
+    chainHeap.resize(depth);
+    layoutHeap.resize(depth);
+    chain = chainHeap.data();
+    layout = layoutHeap.data();
+  }
+  size_t at = 0;
+  for (const Widget* w = this; w; w = w->ParentWidget()) chain[at++] = w;
   Rect parent = ReferenceCanvas();
-  for (size_t i = chain.size(); i-- > 0;) {
+  for (size_t i = depth; i-- > 0;) {
     layout[i] = chain[i]->ComputeRect(parent);
     parent = layout[i];
   }
   Rect r = layout[0];
-  for (size_t i = 0; i < chain.size(); ++i) {
+  for (size_t i = 0; i < depth; ++i) {
     // Map r through level i's transform: its layout rect to its posed rect.
     Rect from = layout[i], to = PoseRect(*chain[i], layout[i]);
     float kx = from.width != 0 ? to.width / from.width : 1, ky = from.height != 0 ? to.height / from.height : 1;
