@@ -11,6 +11,7 @@
 #include "research/skill_manager.h"
 #include "research/skill_object.h"
 #include "support/scene_fixture.h"
+#include "ui/liveops/ui_event_panel_view.h"
 #include "ui/panel_manager.h"
 #include "ui/research/ui_research_button.h"
 #include "ui/research/ui_research_panel.h"
@@ -19,6 +20,7 @@ namespace ev::test {
 namespace {
 
 using Press = WidgetPress::Results;
+using Status = EventManager::EventStatusTypes;
 
 class EventScreenTest : public SceneFixture {
  protected:
@@ -101,6 +103,47 @@ TEST_F(EventScreenTest, UpgradesCostEventTokensAndSomeWaitForAFirstEvent) {
   ASSERT_EQ(Tap(upgrades, list + afterEvent->ID), Press::CLICKED);
   EXPECT_EQ(SkillManager::Ins()->FindSkill(afterEvent->ID)->Level, 1);
   EXPECT_DOUBLE_EQ(rm->GetAmount(tokens), 0);
+}
+
+// The screen draws nothing while closed: what changed meanwhile (an event joined, time gone
+// by) shows the moment it opens, and it keeps following the event while open.
+TEST_F(EventScreenTest, AScreenClosedWhileTheEventMovesOnShowsItAsItStandsWhenOpened) {
+  EventManager* em = EventManager::Ins();
+  ASSERT_NE(em, nullptr);
+  ASSERT_NE(em->GetActiveEventMeta(), nullptr);
+  const std::string panel = EventManager::kPanelName;
+  auto expectShown = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const UIEventPanel::PanelState p = UIEventPanel::BuildPanel();
+    ASSERT_TRUE(p.hasEvent);
+    EXPECT_EQ(Label(panel, "Content/Title"), p.title);
+    EXPECT_EQ(Label(panel, "Content/Score"), p.scoreLine);
+    EXPECT_EQ(Label(panel, "Content/Countdown"), p.countdownShown ? p.countdownText : "(missing)");
+    EXPECT_EQ(Label(panel, "Content/StartButton"), p.startShown ? p.startLabel : "(missing)");
+    for (size_t i = 0; i < UIEventPanelView::kPrizeRows; ++i) {
+      Node* row = GetScene().Find("Canvas/" + panel + "/Content/Prize" + std::to_string(i));
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->ActiveSelf(), i < p.prizes.size()) << "prize row " << i;
+    }
+  };
+  pm->ShowPanel(eventPanel);
+  Step(2);
+  expectShown("first opening");
+  const std::string waitingScore = Label(panel, "Content/Score");
+  pm->HidePanel(eventPanel);
+  Step(2);
+
+  Clock().Advance(em->Countdown() + 1);
+  em->JoinEvent();
+  ASSERT_EQ(em->GetActiveEventMeta()->GetStatus(), Status::ACTIVE);
+  Step(120);
+  ASSERT_FALSE(eventPanel->IsOpen());
+  pm->ShowPanel(eventPanel);
+  ASSERT_NE(UIEventPanel::BuildPanel().scoreLine, waitingScore) << "joining changes the score line";
+  expectShown("opened after joining, before any frame");
+  Clock().Advance(30);
+  Step(60);
+  expectShown("open while the event runs");
 }
 
 }  // namespace

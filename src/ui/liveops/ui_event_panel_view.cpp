@@ -85,7 +85,10 @@ UIEventPanelView* UIEventPanelView::Create(Scene& scene, Node* parent) {
   return v;
 }
 
-void UIEventPanelView::Update() { Refresh(); }
+void UIEventPanelView::Update() {
+  const Panel* p = GetComponent<Panel>();
+  if (!p || p->IsOpen()) Refresh();
+}
 
 void UIEventPanelView::Refresh() {
   const UIEventPanel::PanelState p = UIEventPanel::BuildPanel();
