@@ -12,6 +12,7 @@
 #include "app/game_app.h"
 #include "app/script_player.h"
 #include "app/window_runner.h"
+#include "engine/frame_pacer.h"
 #include "engine/frame_timing.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -19,6 +20,7 @@
 #include "engine/notify/libnotify_service.h"
 #endif
 #include "engine/preference_store.h"
+#include "engine/services/display_settings.h"
 #include "engine/services/platform.h"
 #include "engine/sdl/sdl_audio_device.h"
 #include "engine/sdl/sdl_clipboard.h"
@@ -163,14 +165,22 @@ int RunWindow(const AppOptions& options) {
     const int frameLimit = options.screenshot ? std::max(1, options.frames) : options.frames;
 
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto frameStart = last;
+    const auto began = Clock::now();
+    auto last = began;
+    auto seconds = [&](Clock::time_point t) { return std::chrono::duration<double>(t - began).count(); };
     int frames = 0;
     int fps30 = PreferenceStore::Current().GetInt("use30fpsMode", 0);
+    // The game's own target once it has set one, else the stored choice; the display's sync
+    // is used where it holds that rate.
+    auto targetRate = [&] {
+      return DisplaySettings::targetFrameRate > 0 ? DisplaySettings::targetFrameRate : fps30 == 1 ? 30 : 60;
+    };
+    FramePacer pacer(targetRate());
+    SDL_DisplayMode mode{};
+    pacer.SetVsync(s.HasVsync(), SDL_GetWindowDisplayMode(s.Window(), &mode) == 0 ? mode.refresh_rate : 0);
     bool running = !app.StartupFailed();  // a refused --import-save: nothing to play
     if (!running) exitCode = 1;
     while (running) {
-      frameStart = Clock::now();
       // The script feeds this frame's input first (it starts the input frame), then the devices.
       // Built each frame: the scene changes when the launch flow moves on.
       ScriptContext ctx{app.GetScene(), nullptr};
@@ -200,11 +210,11 @@ int RunWindow(const AppOptions& options) {
       SDL_RenderPresent(s.Renderer());
 
       if (frames % 30 == 0) fps30 = PreferenceStore::Current().GetInt("use30fpsMode", 0);
-      // 30 fps on request; without vsync (software or virtual displays) hold 60.
-      double target = fps30 == 1 ? 1.0 / 30.0 : (s.HasVsync() ? 0.0 : 1.0 / 60.0);
-      if (target > 0 && !options.screenshot) {
-        auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
-        if (next > Clock::now()) std::this_thread::sleep_until(next);
+      // A screenshot run draws its frames as fast as they come.
+      if (running && !options.screenshot) {
+        pacer.SetRate(targetRate());
+        const double wake = pacer.NextFrameAt(seconds(Clock::now()));
+        std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wake)));
       }
     }
     if (!app.StartupFailed() && !app.Quit()) exitCode = 1;
