@@ -20,12 +20,19 @@ void WaveRewardManager::Deserialize(const nlohmann::json& f, AssetDatabase& db) 
     if (!r.is_object()) continue;
     WaveReward reward;
     reward.Weight = JsonGet<int32_t>(r, "Weight", 1);
-    if (auto list = r.find("Rewards"); list != r.end() && list->is_array())
+    // An explicit empty list is the "no bonus this time" draw; a missing list, or one whose
+    // every entry names nothing payable, is a content fault that would pay nothing unnoticed.
+    auto list = r.find("Rewards");
+    if (list == r.end() || !list->is_array()) {
+      Log::Warning("A wave reward of WaveRewardManager has no Rewards list; it pays nothing");
+    } else {
       for (const auto& e : *list) {
         ScaledResourceData d = ScaledResourceData::FromJson(e, db, "WaveRewardManager");
         if (d.Type) reward.Rewards.push_back(d);
       }
-    if (reward.Rewards.empty()) Log::Warning("A wave reward of WaveRewardManager pays nothing");
+      if (reward.Rewards.empty() && !list->empty())
+        Log::Warning("No entry of a wave reward of WaveRewardManager names a resource; it pays nothing");
+    }
     if (reward.Weight < -1 || reward.Weight == 0) {
       Log::Warning("A wave reward of WaveRewardManager has weight " + std::to_string(reward.Weight) + "; it is never drawn");
       reward.Weight = 0;

@@ -2,6 +2,7 @@
 
 #include "combat/entity_manager.h"
 #include "economy/resource_scale.h"
+#include "engine/log.h"
 #include "engine/prefab.h"
 #include "run/area_manager.h"
 #include "run/run_fixture.h"
@@ -168,6 +169,38 @@ TEST_F(WaveRewards, EntriesThatAllMissTheirChancePayNothing) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(wr->AwardReward().empty());
   EXPECT_EQ(Amount("RT_Scrap"), 0);
   EXPECT_EQ(Amount("RT_Gems"), 0);
+}
+
+// An explicit empty list is a designed "no bonus" draw and is silent; a reward that pays
+// nothing because its list is missing, not a list or names nothing payable is told.
+TEST_F(WaveRewards, OnlyAnEmptyListIsASilentNoBonusDraw) {
+  struct Case {
+    const char* reward;
+    const char* warning;  // empty: no warning at all
+  };
+  const Case cases[] = {
+      {R"({"Weight": 50, "Rewards": []})", ""},
+      {R"({"Weight": 1, "Rewards": [{"Type": "RT_Scrap", "AmountRange": [1, 1]}]})", ""},
+      {R"({"Weight": 50})", "has no Rewards list"},
+      {R"({"Weight": 50, "Rewards": "RT_Scrap"})", "has no Rewards list"},
+      {R"({"Weight": 50, "Rewards": [{"Type": "RT_NoSuchThing", "AmountRange": [1, 1]}]})", "names a resource"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reward);
+    const std::string name = "P_WR" + std::to_string(n++);
+    AddAssets(R"([{"kind": "Prefab", "name": ")" + name +
+              R"(", "components": [{"type": "WaveRewardManager", "WaveRewards": [)" + c.reward + "]}]}]");
+    LogCapture logs;
+    Node* node = GetScene().Instantiate(*Assets().Get<Prefab>(name));
+    ASSERT_NE(node->GetComponent<WaveRewardManager>(), nullptr);
+    if (*c.warning) {
+      EXPECT_TRUE(logs.Contains(c.warning));
+    } else {
+      EXPECT_EQ(logs.WarningsAndErrors(), 0);
+    }
+    GetScene().Destroy(node);
+  }
 }
 
 }  // namespace
