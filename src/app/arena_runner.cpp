@@ -302,8 +302,7 @@ int RunArena(const AppOptions& options) {
   SaveManager::ResetState();
   StatisticManager::Unload();
   AssetDatabase assets;
-  const auto dir = ResolveContentDir(options.contentDir.empty() ? std::nullopt
-                                                                : std::optional<std::filesystem::path>(options.contentDir));
+  const auto dir = ResolveContentDir(options.contentDir);
   if (!assets.LoadDirectory(dir)) Log::Warning("Content folder " + dir.string() + " is missing");
   if (setup.units.empty()) {
     setup.units = DefaultArenaUnits(assets);

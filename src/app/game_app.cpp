@@ -84,8 +84,7 @@ void GameApp::Init() {
     WallClock::SetCurrent(simClock.get());
   }
 
-  auto contentDir = ResolveContentDir(options.contentDir.empty() ? std::nullopt
-                                                                 : std::optional<std::filesystem::path>(options.contentDir));
+  auto contentDir = ResolveContentDir(options.contentDir);
   assets.LoadDirectory(contentDir);
   AssetDatabase::SetCurrent(&assets);
   if (options.importSave && !ImportAtStart(*options.importSave)) startupFailed = true;

@@ -19,8 +19,7 @@ void RegisterEngineHooks(RunnerHooks& hooks) {
   hooks.AddSetup([](Scene&, const AppOptions& options) {
     auto* silent = dynamic_cast<SilentAudioDevice*>(&AudioDevice::Current());
     if (!silent) return;
-    auto content = ResolveContentDir(options.contentDir.empty() ? std::nullopt
-                                                                : std::optional<std::filesystem::path>(options.contentDir));
+    auto content = ResolveContentDir(options.contentDir);
     silent->SetSoundFolder(content / "sounds");
   });
   // Headless runs never start a browser: pages are only logged. A quit asked for in the game

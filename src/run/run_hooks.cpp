@@ -7,12 +7,14 @@
 #include "combat/entity.h"
 #include "economy/resource_manager.h"
 #include "engine/log.h"
+#include "engine/presentation/sprite_files.h"
 #include "engine/scene.h"
 #include "engine/services/ad_mediation.h"
 #include "engine/services/install_attribution.h"
 #include "engine/services/review_prompt.h"
 #include "run/area_info.h"
 #include "run/area_manager.h"
+#include "run/enemy_sprites.h"
 #include "run/game_manager.h"
 #include "run/hero_info.h"
 #include "run/hero_manager.h"
@@ -62,6 +64,13 @@ json RosterReport() {
 }  // namespace
 
 void RegisterRunHooks(RunnerHooks& hooks) {
+  // Bad enemy pictures are told at the start of every game, window or headless.
+  hooks.AddSetup([](Scene&, const AppOptions& options) {
+    const AreaManager* am = AreaManager::Ins();
+    if (!am) return;
+    SpriteFiles files(ResolveContentDir(options.contentDir) / "sprites");
+    CheckEnemySprites(am->Areas, files);
+  });
   hooks.AddSetup([](Scene&, const AppOptions& options) {
     GameManager* gm = GameManager::Ins();
     if (!gm) return;

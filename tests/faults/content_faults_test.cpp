@@ -150,5 +150,80 @@ TEST(ContentFaults, EachIsWarnedAndFallsBackSafely) {
   }
 }
 
+// A zone's enemy whose picture is gone or is not a picture: told once, naming the enemy and
+// the file, and it still comes and fights (the window draws the placeholder; a headless run
+// draws nothing but tells the same).
+TEST(ContentFaults, AnEnemyWithABrokenPictureIsToldOnceAndStillFights) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& content)> damage;
+    const char* file;  // the file the warning names
+  };
+  const auto renameSprite = [](const fs::path& content) {
+    const fs::path file = content / "combat/prefabs/enemies.json";
+    json f = json::parse(std::ifstream(file));
+    for (json& child : AssetIn(f, "E_Scrabbler")["children"])
+      for (json& c : child["components"])
+        if (c.value("type", "") == "Sprite" && c.value("sprite", "") == "enemy_scrabbler") c["sprite"] = "enemy_gone";
+    std::ofstream(file) << f.dump(1);
+  };
+  const Case cases[] = {
+      {"a sprite naming no file", renameSprite, "enemy_gone.svg"},
+      {"a picture file holding text", [](const fs::path& c) {
+         std::ofstream(c / "sprites/enemies/enemy_scrabbler.svg") << "this is not a drawing\n";
+       }, "enemy_scrabbler.svg"},
+      {"an empty picture file", [](const fs::path& c) { std::ofstream(c / "sprites/enemies/enemy_scrabbler.svg"); },
+       "enemy_scrabbler.svg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder("sprite");
+    const fs::path content = folder / "data";
+    CopyContent(ResolveContentDir(std::nullopt), content);
+    c.damage(content);
+    LogCapture logs;
+    AppOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.memoryStore = true;
+    o.contentDir = content;
+    GameApp app(o);
+    app.Init();
+    bool scrabblerHit = false;
+    for (int i = 0; i < 3600 && !scrabblerHit; ++i) {
+      app.Frame(1.0 / 60);
+      if (auto enemies = EntityManager::Ins()->GetAllEntitiesOfType(Entity::FactionTypes::ENEMY, true, false))
+        for (Entity* e : *enemies)
+          if (e->ID == "E_Scrabbler" && (e->IsDead() || e->GetCurHealth() < e->GetMaxHealth())) scrabblerHit = true;
+    }
+    int told = 0;
+    for (const auto& line : logs.Lines()) {
+      if (line.level == "info") continue;
+      EXPECT_NE(line.text.find("Enemy E_Scrabbler"), std::string::npos) << "only the picture is told: " << line.text;
+      EXPECT_NE(line.text.find(c.file), std::string::npos) << "the warning names the file: " << line.text;
+      ++told;
+    }
+    EXPECT_EQ(told, 1) << "told once, however many of them come";
+    EXPECT_TRUE(scrabblerHit) << "the enemy with the broken picture came and was fought";
+    EXPECT_TRUE(app.Quit());
+  }
+}
+
+// The baseline for the table above: the content as shipped gives no warning at all, so every
+// warning a fault gives comes from the fault (and a clean start stays clean).
+TEST(ContentFaults, TheShippedContentStartsWithoutAWarning) {
+  LogCapture logs;
+  AppOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.memoryStore = true;
+  GameApp app(o);
+  app.Init();
+  for (int i = 0; i < 600; ++i) app.Frame(1.0 / 60);
+  for (const auto& line : logs.Lines())
+    EXPECT_EQ(line.level, "info") << line.level << ": " << line.text;
+  EXPECT_TRUE(app.Quit());
+}
+
 }  // namespace
 }  // namespace ev::faults

@@ -59,7 +59,7 @@ long VariantKey(int flip, int degrees, bool silhouette) {
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* r, std::filesystem::path f, TextRenderer* t)
-    : renderer(r), folder(std::move(f)), text(t) {}
+    : renderer(r), text(t), files(std::move(f)) {}
 
 SpriteCache::~SpriteCache() { Clear(); }
 
@@ -86,40 +86,7 @@ int SpriteCache::Step(int v) {
   return std::min(2048, (v + step - 1) / step * step);
 }
 
-std::filesystem::path SpriteCache::Find(const std::string& id) {
-  if (auto it = paths.find(id); it != paths.end()) return it->second;
-  std::filesystem::path found;
-  // Ids are plain names; anything that could leave the folder is not looked up.
-  if (!id.empty() && id.find("..") == std::string::npos) {
-    for (const char* ext : {".svg", ".png"}) {
-      std::error_code ec;
-      auto p = folder / (id + ext);
-      if (std::filesystem::is_regular_file(p, ec)) {
-        found = p;
-        break;
-      }
-    }
-    // Sprites may also sit in subfolders (heroes/, enemies/, icons/, ...); ids stay flat.
-    if (found.empty()) {
-      if (nested.empty() && !nestedScanned) {
-        nestedScanned = true;
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-          if (!it->is_regular_file()) continue;
-          auto ext = it->path().extension().string();
-          if (ext != ".svg" && ext != ".png") continue;
-          auto stem = it->path().stem().string();
-          auto& slot = nested[stem];
-          if (slot.empty() || ext == ".svg") slot = it->path();
-        }
-      }
-      if (auto it = nested.find(id); it != nested.end()) found = it->second;
-    }
-  }
-  paths[id] = found;
-  return found;
-}
+std::filesystem::path SpriteCache::Find(const std::string& id) { return files.Find(id); }
 
 bool SpriteCache::Exists(const std::string& id) { return !Find(id).empty(); }
 
@@ -176,9 +143,9 @@ SDL_Surface* SpriteCache::LoadSurface(const std::string& id, int w, int h, bool&
     } else {
       s = IMG_Load(p.string().c_str());
     }
-    if (!s && warned.insert(id).second)
+    if (!s && warned.insert(id).second && !SpriteFiles::AlreadyTold(id))
       Log::Warning("Sprite " + id + " could not be read (" + SDL_GetError() + "); drawing a placeholder");
-  } else if (warned.insert(id).second) {
+  } else if (warned.insert(id).second && !SpriteFiles::AlreadyTold(id)) {
     Log::Warning("Sprite " + id + " is missing; drawing a placeholder");
   }
   if (!s) {

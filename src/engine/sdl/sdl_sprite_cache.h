@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+#include "engine/presentation/sprite_files.h"
+
 namespace ev::sdl {
 
 class TextRenderer;
@@ -105,13 +107,10 @@ class SpriteCache {
   static int Step(int v);
 
   SDL_Renderer* renderer;
-  std::filesystem::path folder;
   TextRenderer* text;
   std::map<std::string, Entry> entries;   // key: id|w|h
   std::map<std::string, Master> masters;  // key: id|step w|step h
-  std::map<std::string, std::filesystem::path> paths;
-  std::map<std::string, std::filesystem::path> nested;  // ids found in subfolders
-  bool nestedScanned = false;
+  SpriteFiles files;
   std::map<std::string, SDL_FPoint> naturalSizes;
   std::set<std::string> warned;
   long frame = 0;
