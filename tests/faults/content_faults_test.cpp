@@ -118,6 +118,16 @@ const std::vector<ContentFault>& Faults() {
   return faults;
 }
 
+// A headless game that stores nothing, on the given content (default: the shipped one).
+AppOptions InMemoryOn(const std::optional<fs::path>& content) {
+  AppOptions o;
+  o.headless = true;
+  o.quiet = true;
+  o.memoryStore = true;
+  if (content) o.contentDir = *content;
+  return o;
+}
+
 void CopyContent(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive);
 }
@@ -136,12 +146,7 @@ TEST(ContentFaults, EachIsWarnedAndFallsBackSafely) {
       std::ofstream(content / fault.file) << file.dump(1);
     }
     LogCapture logs;
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.memoryStore = true;
-    o.contentDir = content;
-    GameApp app(o);
+    GameApp app(InMemoryOn(content));
     app.Init();
     for (int i = 0; i < fault.frames; ++i) app.Frame(1.0 / 60);
     EXPECT_TRUE(logs.Contains(fault.warning)) << "missing warning: " << fault.warning;
@@ -182,12 +187,7 @@ TEST(ContentFaults, AnEnemyWithABrokenPictureIsToldOnceAndStillFights) {
     CopyContent(ResolveContentDir(std::nullopt), content);
     c.damage(content);
     LogCapture logs;
-    AppOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.memoryStore = true;
-    o.contentDir = content;
-    GameApp app(o);
+    GameApp app(InMemoryOn(content));
     app.Init();
     bool scrabblerHit = false;
     for (int i = 0; i < 3600 && !scrabblerHit; ++i) {
@@ -213,11 +213,7 @@ TEST(ContentFaults, AnEnemyWithABrokenPictureIsToldOnceAndStillFights) {
 // warning a fault gives comes from the fault (and a clean start stays clean).
 TEST(ContentFaults, TheShippedContentStartsWithoutAWarning) {
   LogCapture logs;
-  AppOptions o;
-  o.headless = true;
-  o.quiet = true;
-  o.memoryStore = true;
-  GameApp app(o);
+  GameApp app(InMemoryOn(std::nullopt));
   app.Init();
   for (int i = 0; i < 600; ++i) app.Frame(1.0 / 60);
   for (const auto& line : logs.Lines())
