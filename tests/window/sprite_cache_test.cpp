@@ -2,6 +2,7 @@
 // forms land where SDL's own scaled, flipped and turned copy would put them, and a frame
 // drawn again makes nothing new.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/presentation/camera2d.h"
 #include "engine/presentation/sprite.h"
@@ -119,6 +122,32 @@ TEST(SpriteFormsTest, SilhouetteIsWhiteWithTheSameCoverage) {
   SDL_FreeSurface(s);
 }
 
+TEST(SpriteFormsTest, TheSolidPartIsTheLongestRunOfCoveredRowsOrColumns) {
+  constexpr Uint32 kHalf = 0x80ff0000u;
+  struct Case {
+    const char* what;
+    int w, h;
+    std::vector<SDL_Rect> soft;  // made half covered
+    SDL_Rect solid;
+  } cases[] = {
+      {"covered everywhere", 20, 10, {}, {0, 0, 20, 10}},
+      {"a soft last column (a ground rasterised a little narrower)", 20, 10, {{19, 0, 1, 10}}, {0, 0, 19, 10}},
+      {"soft top and bottom rows", 20, 10, {{0, 0, 20, 2}, {0, 9, 20, 1}}, {0, 2, 20, 7}},
+      {"rounded corners: the rows between them", 20, 30, {{0, 0, 2, 2}, {18, 28, 2, 2}}, {0, 2, 20, 26}},
+      {"two runs of rows: the longer", 10, 20, {{0, 4, 10, 1}}, {0, 5, 10, 15}},
+      {"nothing covered across", 10, 10, {{0, 0, 1, 10}, {0, 0, 10, 1}, {9, 0, 1, 10}, {0, 9, 10, 1}, {5, 5, 1, 1}},
+       {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SDL_Surface* s = Make(c.w, c.h, kRed);
+    for (const SDL_Rect& r : c.soft) SDL_FillRect(s, &r, kHalf);
+    const SDL_Rect got = SpriteCache::SolidPart(s);
+    EXPECT_TRUE(got.x == c.solid.x && got.y == c.solid.y && got.w == c.solid.w && got.h == c.solid.h)
+        << c.what << ": " << got.x << "," << got.y << " " << got.w << "x" << got.h;
+    SDL_FreeSurface(s);
+  }
+}
+
 // Drawn through the renderer against SDL's own transformed copy of the same picture.
 class SpriteCacheDrawTest : public test::SceneFixture {
  protected:
@@ -144,6 +173,18 @@ class SpriteCacheDrawTest : public test::SceneFixture {
     session.reset();
     if (!content.empty()) std::filesystem::remove_all(content);
     SceneFixture::TearDown();
+  }
+  std::vector<Uint32> Pixels() {
+    std::vector<Uint32> px(540 * 960);
+    EXPECT_EQ(SDL_RenderReadPixels(session->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4), 0);
+    return px;
+  }
+  // A picture as a PNG in the test's sprite folder: fill with the rectangles painted over.
+  void WritePicture(const std::string& id, int w, int h, Uint32 fill, const std::vector<std::pair<SDL_Rect, Uint32>>& paint) {
+    SDL_Surface* s = Make(w, h, fill);
+    for (const auto& [r, v] : paint) SDL_FillRect(s, &r, v);
+    EXPECT_EQ(IMG_SavePNG(s, (content / "sprites" / (id + ".png")).string().c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
   }
   std::vector<bool> RedMask() {
     std::vector<Uint32> px(540 * 960);
@@ -286,6 +327,79 @@ TEST(SpriteFormsTest, BandsResampledApartMatchThePictureResampledWhole) {
   EXPECT_EQ(At(whole, 0, 131), kBlue);
   SDL_FreeSurface(whole);
   SDL_FreeSurface(s);
+}
+
+TEST_F(SpriteCacheDrawTest, APictureCopiedPartlyWithoutBlendingLooksLikeItsBlendedCopy) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<SDL_Rect, Uint32>> soft;
+    float alpha;
+  } cases[] = {
+      {"soft rows above and below", {{{0, 0, 60, 5}, 0x80ffff00u}, {{0, 26, 60, 4}, 0x4000ff00u}}, 1.0f},
+      {"soft columns on both sides", {{{0, 0, 3, 30}, 0x80ffff00u}, {{50, 0, 10, 30}, 0x2000ffffu}}, 1.0f},
+      {"soft rows, the whole picture faded", {{{0, 0, 60, 5}, 0x80ffff00u}}, 0.5f},
+  };
+  cam->background = {0.3f, 0.1f, 0.5f, 1};
+  Node* n = CreateNode("Soft");
+  auto* s = n->AddComponent<Sprite>();
+  s->size = {1.0f, 0.5f};  // 60 x 30 px about the screen's centre
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string id = "test_soft" + std::to_string(index++);
+    WritePicture(id, 60, 30, 0xff2050c0u, c.soft);
+    s->spriteId = id;
+    s->color = {1, 1, 1, c.alpha};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    const auto drawn = Pixels();
+    auto& e = renderer->Sprites().Get(id, 60, 30);
+    ASSERT_TRUE(e.exact && !e.opaque) << c.what;
+    ASSERT_GT(e.solid.w * e.solid.h, 0) << c.what;
+    // The background and one blended copy of the whole picture, by SDL alone.
+    SDL_Renderer* r = session->Renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
+    SDL_RenderClear(r);
+    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(c.alpha * 255 + 0.5f));
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{240, 465, 60, 30};
+    SDL_RenderCopy(r, e.texture, nullptr, &to);
+    const auto expected = Pixels();
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
+    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_NE(drawn[480 * 540 + 270], drawn[10 * 540 + 10]) << c.what << ": the picture is on the screen";
+  }
+}
+
+TEST_F(SpriteCacheDrawTest, AGroundCoveringTheViewLeavesNoGapWhereItEnds) {
+  // A ground rasterised a little narrower than its box: a soft last column.
+  WritePicture("test_ground", 300, 300, 0xff406020u, {{{299, 0, 1, 300}, 0x20406020u}});
+  cam->background = {0.8f, 0.1f, 0.1f, 1};
+  Node* n = CreateNode("Ground");
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_ground";
+  s->size = {40, 40};  // 2400 px a side: in bands
+  struct Case {
+    const char* what;
+    float x;  // the ground's centre, world units
+    bool backgroundShows;
+  } cases[] = {
+      {"covering the view", 0, false},
+      {"its right end inside the view", -17.5f, true},  // ends 2.5 units right of the centre
+      {"covering it again", 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    n->localPosition = {c.x, 0, 0};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    const auto px = Pixels();
+    EXPECT_EQ(px[480 * 540 + 270], 0xff406020u) << c.what << ": the ground, copied as it is";
+    const Uint32 right = px[480 * 540 + 530];
+    EXPECT_EQ(right == 0xffcc1a1au, c.backgroundShows) << c.what << std::hex << ": right edge " << right;
+    EXPECT_EQ(renderer->LastStats().backgroundFilled, c.backgroundShows) << c.what;
+  }
 }
 
 }  // namespace

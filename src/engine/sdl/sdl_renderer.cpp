@@ -75,14 +75,8 @@ void Renderer::Draw(Scene* scene, int outW, int outH) {
     SDL_SetRenderDrawColor(renderer, 10, 9, 14, 255);
     SDL_RenderClear(renderer);
   }
-  Camera2D* cam = Camera2D::Main();
-  Color bg = cam ? cam->background : Color{0.08f, 0.07f, 0.10f, 1};
-  SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-  SDL_FRect frame = ToSdl(view);
-  SDL_RenderFillRectF(renderer, &frame);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer, &viewClip);
-  DrawWorld(scene, outW, outH);
+  DrawWorld(scene, outW, outH, viewClip);
   DrawFloatingTexts(scene, outW, outH);
   DrawWidgets(outW, outH);
   SDL_RenderSetClipRect(renderer, nullptr);
@@ -90,49 +84,79 @@ void Renderer::Draw(Scene* scene, int outW, int outH) {
   texts->EndFrame();
 }
 
-void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
+// Where and how one sprite is drawn this frame.
+struct Renderer::Placed {
+  Sprite* sprite;
+  SpriteCache::Entry* entry;
+  SDL_FRect dst;
+  SDL_FPoint pivot;  // the screen point it turns about
+  float rotation;    // world degrees, counter-clockwise
+  int flip;
+  Color color, flash;
+};
+
+void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewClip) {
   Camera2D* cam = Camera2D::Main();
-  if (!cam) return;
-  std::vector<Sprite*> list;
-  for (Sprite* s : Sprite::Enabled())
-    if ((!scene || &s->GetScene() == scene) && s->IsDrawn()) list.push_back(s);
-  std::stable_sort(list.begin(), list.end(), [](Sprite* a, Sprite* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    const Vec3 pa = a->GetNode().Position(), pb = b->GetNode().Position();
-    if (pa.z != pb.z) return pa.z > pb.z;  // farther first
-    return pa.y > pb.y;  // on the field, lower on the screen is nearer: drawn later
-  });
-  const float ppu = cam->PixelsPerUnit(outW, outH);
+  std::vector<Placed> placed;
+  if (cam) {
+    std::vector<Sprite*> list;
+    for (Sprite* s : Sprite::Enabled())
+      if ((!scene || &s->GetScene() == scene) && s->IsDrawn()) list.push_back(s);
+    std::stable_sort(list.begin(), list.end(), [](Sprite* a, Sprite* b) {
+      if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+      const Vec3 pa = a->GetNode().Position(), pb = b->GetNode().Position();
+      if (pa.z != pb.z) return pa.z > pb.z;  // farther first
+      return pa.y > pb.y;  // on the field, lower on the screen is nearer: drawn later
+    });
+    const float ppu = cam->PixelsPerUnit(outW, outH);
+    placed.reserve(list.size());
+    for (Sprite* s : list) {
+      Node& n = s->GetNode();
+      Vec3 scale = n.LossyScale();
+      float rotation = n.Rotation() + s->pose.rotation;
+      Vec2 size{s->size.x * std::fabs(scale.x) * s->pose.scale.x, s->size.y * std::fabs(scale.y) * s->pose.scale.y};
+      Vec2 anchor = n.Position2D() + Rotate(s->pose.offset, n.Rotation()) + cam->drawOffset;
+      float radius = std::max(std::fabs(size.x), std::fabs(size.y));
+      if (!cam->IsVisible(anchor, radius)) continue;
+      Vec2 px = cam->WorldToScreen(anchor, outW, outH);
+      float w = size.x * ppu, h = size.y * ppu;
+      if (w < 0.5f || h < 0.5f) continue;
+      bool flipX = s->flipX != (scale.x < 0), flipY = s->flipY != (scale.y < 0);
+      int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+      auto& e = sprites->Get(s->spriteId, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+      if (!e.texture) continue;
+      if (e.exact) w = static_cast<float>(e.width), h = static_cast<float>(e.height);
+      // The pivot is a fraction from the bottom-left; SDL measures from the top-left.
+      SDL_FPoint centre{w * s->pivot.x, h * (1.0f - s->pivot.y)};
+      placed.push_back({s, &e, {px.x - centre.x, px.y - centre.y, w, h}, {px.x, px.y}, rotation, flip, s->DrawColor(),
+                        s->FlashColor()});
+    }
+  }
+  // The view's background, unless the first picture drawn (a zone's ground) covers all of it.
+  if (placed.empty() || !CoversView(placed.front(), viewClip)) {
+    Color bg = cam ? cam->background : Color{0.08f, 0.07f, 0.10f, 1};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+    SDL_RenderFillRect(renderer, &viewClip);
+    stats.backgroundFilled = true;
+  }
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   const Rect view = ScreenLayout::Viewport(outW, outH);
   const SDL_FRect viewPx{view.x, view.y, view.width, view.height};
-  for (Sprite* s : list) {
-    Node& n = s->GetNode();
-    Vec3 scale = n.LossyScale();
-    float rotation = n.Rotation() + s->pose.rotation;
-    Vec2 size{s->size.x * std::fabs(scale.x) * s->pose.scale.x, s->size.y * std::fabs(scale.y) * s->pose.scale.y};
-    Vec2 anchor = n.Position2D() + Rotate(s->pose.offset, n.Rotation()) + cam->drawOffset;
-    float radius = std::max(std::fabs(size.x), std::fabs(size.y));
-    if (!cam->IsVisible(anchor, radius)) continue;
-    Vec2 px = cam->WorldToScreen(anchor, outW, outH);
-    float w = size.x * ppu, h = size.y * ppu;
-    if (w < 0.5f || h < 0.5f) continue;
-    bool flipX = s->flipX != (scale.x < 0), flipY = s->flipY != (scale.y < 0);
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    auto& e = sprites->Get(s->spriteId, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
-    if (!e.texture) continue;
-    if (e.exact) w = static_cast<float>(e.width), h = static_cast<float>(e.height);
-    // The pivot is a fraction from the bottom-left; SDL measures from the top-left.
-    SDL_FPoint centre{w * s->pivot.x, h * (1.0f - s->pivot.y)};
-    SDL_FRect dst{px.x - centre.x, px.y - centre.y, w, h};
-    const Color c = s->DrawColor();
-    const Color flash = s->FlashColor();
+  for (Placed& p : placed) {
+    SpriteCache::Entry& e = *p.entry;
+    const SDL_FRect& dst = p.dst;
+    const int flip = p.flip;
+    const float rotation = p.rotation;
+    const Color c = p.color, flash = p.flash;
     if (e.exact) {
-      Blit(e, dst, {px.x, px.y}, -rotation, flip, c, flash);
+      Blit(e, dst, p.pivot, -rotation, flip, c, flash);
     } else if (flip == 0 && std::fabs(rotation) < 1e-3f && !Flashing(flash)) {
       DrawBands(e, dst, c);
     } else {
       // A large picture turned or mirrored is cut to the part in view first: software
       // rendering would otherwise scale all of it every frame.
+      SDL_FPoint centre{p.pivot.x - dst.x, p.pivot.y - dst.y};
       SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
       SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
       SDL_SetTextureBlendMode(e.texture, e.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -150,30 +174,88 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH) {
           SDL_RenderCopyExF(renderer, sil->texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
         }
     }
-    if (!s->decals.empty()) DrawDecals(*s, dst, {px.x, px.y}, -rotation, flip);
+    if (!p.sprite->decals.empty()) DrawDecals(*p.sprite, dst, p.pivot, -rotation, flip);
     ++stats.sprites;
   }
 }
 
-void Renderer::DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c) {
+bool Renderer::CoversView(const Placed& p, const SDL_Rect& viewClip) {
+  const SpriteCache::Entry& e = *p.entry;
+  if (e.exact || p.flip != 0 || std::fabs(p.rotation) >= 1e-3f || Flashing(p.flash) || Byte(p.color.a) != 255) return false;
+  const auto bands = BandsInView(*p.entry, p.dst);
+  if (bands.empty()) return false;
+  // Bands follow each other without a gap: together they cover the view when the first
+  // starts above it, the last ends below it, and each is fully covered where the view sees it.
+  if (bands.front().to.y > viewClip.y || bands.back().to.y + bands.back().to.h < viewClip.y + viewClip.h) return false;
+  for (const BandCopy& b : bands) {
+    SDL_Rect seen;
+    if (!b.band->texture || b.to.x > viewClip.x || b.to.x + b.to.w < viewClip.x + viewClip.w ||
+        !SDL_IntersectRect(&b.to, &viewClip, &seen))
+      return false;
+    if (b.band->opaque) continue;
+    const SDL_Rect inBand{seen.x - b.to.x, seen.y - b.to.y, seen.w, seen.h};
+    SDL_Rect solid;
+    if (!SDL_IntersectRect(&b.band->solid, &inBand, &solid) || solid.w != inBand.w || solid.h != inBand.h) return false;
+  }
+  return true;
+}
+
+std::vector<Renderer::BandCopy> Renderer::BandsInView(SpriteCache::Entry& e, const SDL_FRect& dst) {
+  std::vector<BandCopy> out;
   const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
   const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return out;
   SDL_Rect view{0, 0, 0, 0};
   if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &view);
   else SDL_GetRendererOutputSize(renderer, &view.w, &view.h);
+  if (x >= view.x + view.w || x + w <= view.x) return out;
   const int first = std::max(0, (view.y - y) / kBandHeight);
   const int last = std::min((h - 1) / kBandHeight, (view.y + view.h - y) / kBandHeight);
   for (int i = first; i <= last; ++i) {
-    if (x >= view.x + view.w || x + w <= view.x) break;
     auto& band = sprites->Band(e, w, h, i, kBandHeight);
+    out.push_back({&band, {x, y + i * kBandHeight, band.width, band.height}});
+  }
+  return out;
+}
+
+void Renderer::DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c) {
+  for (const BandCopy& b : BandsInView(e, dst)) {
+    SpriteCache::Entry& band = *b.band;
     if (!band.texture) continue;
     SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(band.texture, Byte(c.a));
-    SDL_SetTextureBlendMode(band.texture, band.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_Rect to{x, y + i * kBandHeight, band.width, band.height};
-    SDL_RenderCopy(renderer, band.texture, nullptr, &to);
+    Copy(band.texture, band.opaque, band.solid, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
   }
+}
+
+void Renderer::Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& src, const SDL_Rect& to,
+                    bool fullAlpha) {
+  SDL_Rect core{0, 0, 0, 0};
+  const bool whole = opaque || (SDL_IntersectRect(&solid, &src, &core) && core.w == src.w && core.h == src.h);
+  if (!fullAlpha || whole || core.w <= 0 || core.h <= 0) {
+    SDL_SetTextureBlendMode(t, fullAlpha && whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer, t, &src, &to);
+    return;
+  }
+  // The solid run crosses src from side to side (rows) or top to bottom (columns): the parts
+  // before and after it are blended.
+  SDL_Rect before, after;
+  if (core.w == src.w) {
+    before = {src.x, src.y, src.w, core.y - src.y};
+    after = {src.x, core.y + core.h, src.w, src.y + src.h - core.y - core.h};
+  } else {
+    before = {src.x, src.y, core.x - src.x, src.h};
+    after = {core.x + core.w, src.y, src.x + src.w - core.x - core.w, src.h};
+  }
+  auto piece = [&](const SDL_Rect& part, SDL_BlendMode mode) {
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_SetTextureBlendMode(t, mode);
+    const SDL_Rect d{to.x + part.x - src.x, to.y + part.y - src.y, part.w, part.h};
+    SDL_RenderCopy(renderer, t, &part, &d);
+  };
+  piece(before, SDL_BLENDMODE_BLEND);
+  piece(core, SDL_BLENDMODE_NONE);
+  piece(after, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip,
@@ -195,9 +277,10 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
                     v->height};
   SDL_SetTextureColorMod(v->texture, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(v->texture, Byte(c.a));
-  const bool opaque = e.opaque && turn % 360 == 0 && Byte(c.a) == 255;
-  SDL_SetTextureBlendMode(v->texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopy(renderer, v->texture, nullptr, &to);
+  // The picture's own form keeps its solid run; a mirrored one is copied whole or blended.
+  const bool own = v->texture == e.texture;
+  Copy(v->texture, e.opaque && turn % 360 == 0, own ? e.solid : SDL_Rect{0, 0, 0, 0}, {0, 0, v->width, v->height}, to,
+       Byte(c.a) == 255);
   if (Flashing(flash))
     if (const auto* sil = sprites->Form(e, flip, turn, true)) {
       SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
@@ -324,9 +407,8 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
     if (!framed.texture) return;
     SDL_SetTextureColorMod(framed.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(framed.texture, Byte(c.a));
-    SDL_SetTextureBlendMode(framed.texture, framed.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect to{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), W, H};
-    SDL_RenderCopy(renderer, framed.texture, nullptr, &to);
+    Copy(framed.texture, framed.opaque, framed.solid, {0, 0, W, H}, to, Byte(c.a) == 255);
     return;
   }
   SDL_RenderSetClipRect(renderer, &clip);
@@ -336,11 +418,11 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
                std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
   SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-  SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (e.exact) {
     const SDL_Rect to{static_cast<int>(std::lround(part.x)), static_cast<int>(std::lround(part.y)), src.w, src.h};
-    SDL_RenderCopy(renderer, e.texture, &src, &to);
+    Copy(e.texture, e.opaque, e.solid, src, to, Byte(c.a) == 255);
   } else {
+    SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(renderer, e.texture, &src, &part);
     ++stats.scaled;
   }

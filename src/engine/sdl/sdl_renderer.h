@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/sdl_sprite_cache.h"
 #include "engine/sdl/sdl_text_renderer.h"
@@ -28,6 +29,7 @@ class Renderer {
     int widgets = 0;
     int turned = 0;  // pictures drawn turned (a cached turned form)
     int scaled = 0;  // pictures the blitter had to scale (large ones, sliced panels' edges)
+    bool backgroundFilled = false;  // false when the first picture (a zone's ground) covers the view
   };
 
   // Rows of screen pixels per band of a large picture.
@@ -41,7 +43,15 @@ class Renderer {
   TextRenderer& Texts() { return *texts; }
 
  private:
-  void DrawWorld(Scene* scene, int outW, int outH);
+  struct Placed;
+  struct BandCopy {
+    SpriteCache::Entry* band;
+    SDL_Rect to;
+  };
+  // Fills the view with the camera's background (unless the first picture covers it), then
+  // draws the world's sprites.
+  void DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewClip);
+  bool CoversView(const Placed& p, const SDL_Rect& viewClip);
   void DrawFloatingTexts(Scene* scene, int outW, int outH);
   void DrawWidgets(int outW, int outH);
   void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
@@ -49,6 +59,10 @@ class Renderer {
   void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip);
   // A large picture (a zone's ground) at screen scale, band by band, only the bands in view.
   void DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c);
+  std::vector<BandCopy> BandsInView(SpriteCache::Entry& e, const SDL_FRect& dst);
+  // A 1:1 copy of src (texture pixels) to the same-sized rectangle to. Fully covered pixels
+  // (the whole picture, or its solid run) drawn at full alpha are copied without blending.
+  void Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& src, const SDL_Rect& to, bool fullAlpha);
   // A picture made at dst's size, copied 1:1 in its mirrored and turned form, then its flash.
   void Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip, Color c, Color flash);
 

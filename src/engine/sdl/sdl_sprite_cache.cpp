@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/sdl/sdl_text_renderer.h"
@@ -19,13 +21,20 @@ SDL_Surface* NewSurface(int w, int h) {
   if (s) SDL_FillRect(s, nullptr, 0);
   return s;
 }
-bool Opaque(SDL_Surface* s) {
-  for (int y = 0; y < s->h; ++y) {
-    const Uint32* row = Row(s, y);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] >> 24) != 0xff) return false;
+// The longest run of true values: {start, length}.
+std::pair<int, int> LongestRun(const std::vector<bool>& v) {
+  std::pair<int, int> best{0, 0};
+  for (int i = 0, n = static_cast<int>(v.size()); i < n;) {
+    if (!v[i]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && v[j]) ++j;
+    if (j - i > best.second) best = {i, j - i};
+    i = j;
   }
-  return true;
+  return best;
 }
 // The picture's colour at a point between pixel centres (x, y in pixels, centres at .0),
 // bilinear and weighted by coverage, so edges fade out in alpha without darkening.
@@ -176,7 +185,8 @@ void SpriteCache::Adopt(Entry& e, SDL_Surface* s) {
   e.pixels = s;
   e.width = s->w;
   e.height = s->h;
-  e.opaque = Opaque(s);
+  e.solid = SolidPart(s);
+  e.opaque = e.solid.w == s->w && e.solid.h == s->h;
   e.texture = MakeTexture(s);
 }
 
@@ -254,6 +264,20 @@ SDL_Surface* SpriteCache::WhiteSilhouette(SDL_Surface* s) {
     for (int x = 0; x < s->w; ++x) to[x] = (from[x] & 0xff000000u) | 0x00ffffffu;
   }
   return out;
+}
+
+SDL_Rect SpriteCache::SolidPart(SDL_Surface* s) {
+  std::vector<bool> rows(s->h, true), cols(s->w, true);
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = Row(s, y);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) rows[y] = false, cols[x] = false;
+  }
+  const auto [y0, rowRun] = LongestRun(rows);
+  const auto [x0, colRun] = LongestRun(cols);
+  if (rowRun == 0 && colRun == 0) return {0, 0, 0, 0};
+  if (static_cast<long>(rowRun) * s->w >= static_cast<long>(colRun) * s->h) return {0, y0, s->w, rowRun};
+  return {x0, 0, colRun, s->h};
 }
 
 SDL_Surface* SpriteCache::Turned(SDL_Surface* s, float degrees) {

@@ -42,6 +42,9 @@ class SpriteCache {
     int width = 0, height = 0;
     bool placeholder = false;
     bool opaque = false;  // every pixel fully covered: copied without blending
+    // The longest run of fully covered rows (full width) or columns (full height), whichever
+    // holds more pixels: copied without blending when the rest of the picture is not.
+    SDL_Rect solid{0, 0, 0, 0};
     bool exact = false;   // made at the requested size (false: a large picture at its step)
     bool band = false;    // a band of a large picture at screen scale
     long lastUse = 0;
@@ -87,6 +90,8 @@ class SpriteCache {
   // smallest surface that holds it; the centre stays the surface's centre.
   static SDL_Surface* Turned(SDL_Surface* s, float degrees);
   static SDL_Surface* WhiteSilhouette(SDL_Surface* s);
+  // The longest run of fully covered rows or columns of s (see Entry::solid).
+  static SDL_Rect SolidPart(SDL_Surface* s);
   // Fills out with s scaled by scaleX x scaleY (bilinear), out's top-left at (originX,
   // originY) of the scaled picture.
   static void Resample(SDL_Surface* s, SDL_Surface* out, float scaleX, float scaleY, float originX, float originY);
