@@ -402,5 +402,58 @@ TEST_F(SpriteCacheDrawTest, AGroundCoveringTheViewLeavesNoGapWhereItEnds) {
   }
 }
 
+TEST_F(SpriteCacheDrawTest, AConstantTintIsBakedOnceAndLooksLikeTheTintedCopy) {
+  // Covered in the middle, soft at the top: both kinds of pixel get the tint.
+  WritePicture("test_tinted", 60, 30, 0xffc08040u, {{{0, 0, 60, 6}, 0x90f0e0d0u}});
+  cam->background = {0.2f, 0.3f, 0.4f, 1};
+  Node* n = CreateNode("Tinted");
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_tinted";
+  s->size = {1.0f, 0.5f};
+  s->color = {0.5f, 0.8f, 1.0f, 1.0f};
+  std::vector<std::vector<Uint32>> frames;
+  std::vector<long> made;
+  for (int i = 0; i < SpriteCache::kBakeAfterFrames + 3; ++i) {
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    frames.push_back(Pixels());
+    made.push_back(renderer->Sprites().Made());
+  }
+  auto& e = renderer->Sprites().Get("test_tinted", 60, 30);
+  EXPECT_EQ(e.baked.size(), 1u);
+  // Made on the frame the tint had been asked for long enough, and only then.
+  const size_t bakedOn = SpriteCache::kBakeAfterFrames - 1;
+  EXPECT_EQ(made[bakedOn], made[bakedOn - 1] + 1);
+  EXPECT_EQ(made.back(), made[bakedOn]);
+  // Tinted by the copy before, baked after: the same picture, to a rounding of the blend.
+  const auto& copied = frames[bakedOn - 1];
+  const auto& fromBaked = frames.back();
+  int differ = 0, worst = 0;
+  for (size_t i = 0; i < copied.size(); ++i) {
+    if (copied[i] == fromBaked[i]) continue;
+    ++differ;
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(static_cast<int>((copied[i] >> shift) & 0xff) - static_cast<int>((fromBaked[i] >> shift) & 0xff)));
+  }
+  EXPECT_LE(differ, 60 * 6) << "only the soft rows may round differently";
+  EXPECT_LE(worst, 2);
+  const Uint32 centre = fromBaked[480 * 540 + 270];
+  EXPECT_EQ(centre, 0xff606640u) << std::hex << centre << ": 0xc0 * 0.5, 0x80 * 0.8, 0x40 * 1";
+}
+
+TEST_F(SpriteCacheDrawTest, AFadingTintIsNeverBaked) {
+  WritePicture("test_fading", 40, 40, 0xff80c040u, {});
+  Node* n = CreateNode("Fading");
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_fading";
+  s->size = {40.0f / 60, 40.0f / 60};
+  for (int i = 0; i < 30; ++i) {
+    s->color = {1, 1, 1, 1.0f - i / 40.0f};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+  }
+  EXPECT_TRUE(renderer->Sprites().Get("test_fading", 40, 40).baked.empty());
+}
+
 }  // namespace
 }  // namespace ev

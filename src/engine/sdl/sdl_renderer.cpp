@@ -262,7 +262,8 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
                     Color c, Color flash) {
   // Whole degrees: half a degree is less than a pixel at the edge of a fighter.
   const int turn = static_cast<int>(std::lround(degrees));
-  const auto* v = sprites->Form(e, flip, turn, false);
+  const SDL_Color tint{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  const auto [v, baked] = sprites->Tinted(e, flip, turn, tint);
   if (!v) return;
   float x = dst.x, y = dst.y;
   if (turn % 360 != 0) {
@@ -275,12 +276,9 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
   }
   const SDL_Rect to{static_cast<int>(std::lround(x + v->offsetX)), static_cast<int>(std::lround(y + v->offsetY)), v->width,
                     v->height};
-  SDL_SetTextureColorMod(v->texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(v->texture, Byte(c.a));
-  // The picture's own form keeps its solid run; a mirrored one is copied whole or blended.
-  const bool own = v->texture == e.texture;
-  Copy(v->texture, e.opaque && turn % 360 == 0, own ? e.solid : SDL_Rect{0, 0, 0, 0}, {0, 0, v->width, v->height}, to,
-       Byte(c.a) == 255);
+  SDL_SetTextureColorMod(v->texture, baked ? 255 : tint.r, baked ? 255 : tint.g, baked ? 255 : tint.b);
+  SDL_SetTextureAlphaMod(v->texture, baked ? 255 : tint.a);
+  Copy(v->texture, v->opaque, v->solid, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
   if (Flashing(flash))
     if (const auto* sil = sprites->Form(e, flip, turn, true)) {
       SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));

@@ -76,6 +76,8 @@ void SpriteCache::Free(Entry& e) {
   if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, v] : e.variants)
     if (v.texture && v.texture != e.texture) SDL_DestroyTexture(v.texture);
+  for (auto& [k, v] : e.baked)
+    if (v.texture) SDL_DestroyTexture(v.texture);
   if (e.pixels) SDL_FreeSurface(e.pixels);
   e = Entry{};
 }
@@ -330,17 +332,7 @@ SpriteCache::Entry& SpriteCache::Band(Entry& big, int w, int h, int index, int b
   return e;
 }
 
-const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
-  degrees = ((degrees % 360) + 360) % 360;
-  flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
-  const long key = VariantKey(flip, degrees, silhouette);
-  if (auto it = e.variants.find(key); it != e.variants.end()) return it->second.texture ? &it->second : nullptr;
-  Variant& v = e.variants[key];
-  if (!e.pixels || !e.texture) return nullptr;
-  if (key == 0) {
-    v = {e.texture, e.width, e.height, 0, 0};
-    return &v;
-  }
+SDL_Surface* SpriteCache::MakeForm(Entry& e, int flip, int degrees, bool silhouette) {
   SDL_Surface* s = e.pixels;
   SDL_Surface* owned = nullptr;
   auto step = [&](SDL_Surface* next) {
@@ -351,16 +343,78 @@ const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, b
   if (flip) step(Mirrored(s, flip));
   if (s && silhouette) step(WhiteSilhouette(s));
   if (s && degrees) step(Turned(s, static_cast<float>(degrees)));
-  if (!s) return nullptr;
+  if (s && !owned) step(SDL_DuplicateSurface(s));
+  return s;
+}
+
+void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   ++made;
   v.texture = MakeTexture(s);
   v.width = s->w;
   v.height = s->h;
   v.offsetX = (e.width - s->w) * 0.5f;
   v.offsetY = (e.height - s->h) * 0.5f;
+  v.solid = SolidPart(s);
+  v.opaque = v.solid.w == s->w && v.solid.h == s->h;
+}
+
+const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
+  degrees = ((degrees % 360) + 360) % 360;
+  flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+  const long key = VariantKey(flip, degrees, silhouette);
+  if (auto it = e.variants.find(key); it != e.variants.end()) return it->second.texture ? &it->second : nullptr;
+  Variant& v = e.variants[key];
+  if (!e.pixels || !e.texture) return nullptr;
+  if (key == 0) {
+    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid};
+    return &v;
+  }
+  SDL_Surface* s = MakeForm(e, flip, degrees, silhouette);
+  if (!s) return nullptr;
+  Fill(v, e, s);
   if (silhouette && v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_ADD);
-  SDL_FreeSurface(owned);
+  SDL_FreeSurface(s);
   return v.texture ? &v : nullptr;
+}
+
+void SpriteCache::Tint(SDL_Surface* s, SDL_Color t) {
+  for (int y = 0; y < s->h; ++y) {
+    Uint32* row = Row(s, y);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = (((p >> 24) * t.a / 255) << 24) | ((((p >> 16) & 0xff) * t.r / 255) << 16) |
+               ((((p >> 8) & 0xff) * t.g / 255) << 8) | ((p & 0xff) * t.b / 255);
+    }
+  }
+}
+
+SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL_Color tint) {
+  const Variant* plain = Form(e, flip, degrees, false);
+  if (!plain || (tint.r & tint.g & tint.b & tint.a) == 255) return {plain, false};
+  degrees = ((degrees % 360) + 360) % 360;
+  flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+  const auto key = std::make_pair(VariantKey(flip, degrees, false),
+                                  (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) | (Uint32{tint.b} << 8) | tint.a);
+  if (auto it = e.baked.find(key); it != e.baked.end()) return {it->second.texture ? &it->second : plain, true};
+  if (static_cast<int>(e.baked.size()) >= kBakedPerPicture) return {plain, false};
+  // Tints asked for on frames in a row; one that changes every frame (a fade) never repeats.
+  if (e.asked.size() > 32)
+    std::erase_if(e.asked, [&](const auto& a) { return frame - a.second.first > 1; });
+  auto [it, first] = e.asked.try_emplace(key, frame, 1);
+  auto& [last, run] = it->second;
+  if (!first && last != frame) {
+    run = last == frame - 1 ? run + 1 : 1;
+    last = frame;
+  }
+  if (run < kBakeAfterFrames) return {plain, false};
+  e.asked.erase(key);
+  SDL_Surface* s = MakeForm(e, flip, degrees, false);
+  if (!s) return {plain, false};
+  Tint(s, tint);
+  Variant& v = e.baked[key];
+  Fill(v, e, s);
+  SDL_FreeSurface(s);
+  return {v.texture ? &v : plain, v.texture != nullptr};
 }
 
 void SpriteCache::EndFrame() {

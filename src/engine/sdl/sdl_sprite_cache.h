@@ -35,7 +35,21 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     float offsetX = 0, offsetY = 0;
+    bool opaque = false;
+    SDL_Rect solid{0, 0, 0, 0};  // as Entry::solid
   };
+  // A form asked for with a tint: baked (the tint is in its pixels, copy it untinted) or the
+  // plain form, to be tinted by the copy.
+  struct TintedForm {
+    const Variant* form = nullptr;
+    bool baked = false;
+  };
+  // A tint asked for on this many frames in a row is baked into a form of its own: the
+  // software blitter's tinted blend costs more than twice its plain blend per pixel, and
+  // most tints (a zone's palette on its props, a tier's on its enemies) never change.
+  static constexpr int kBakeAfterFrames = 3;
+  // At most this many baked tints per picture: a tint that keeps changing is not baked.
+  static constexpr int kBakedPerPicture = 8;
 
   struct Entry {
     SDL_Texture* texture = nullptr;
@@ -53,6 +67,9 @@ class SpriteCache {
     SDL_Surface* pixels = nullptr;  // the picture as drawn, to make the variants from
     // Mirrored, turned and silhouette forms, made on first use; key from VariantKey.
     std::map<long, Variant> variants;
+    // Baked tints by form and tint, and the tints asked for lately: {last frame, frames in a row}.
+    std::map<std::pair<long, Uint32>, Variant> baked;
+    std::map<std::pair<long, Uint32>, std::pair<long, int>> asked;
   };
 
   SpriteCache(SDL_Renderer* renderer, std::filesystem::path spriteFolder, TextRenderer* text);
@@ -71,6 +88,9 @@ class SpriteCache {
   // The picture mirrored (SDL_RendererFlip bits) and turned clockwise by degrees (whole
   // degrees; 0 for none), as a white silhouette when asked. Null when it cannot be made.
   const Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
+  // The form (not a silhouette) in tint (bytes, 255 = as drawn): baked once the same tint has
+  // been asked for on kBakeAfterFrames frames in a row, the plain form until then.
+  TintedForm Tinted(Entry& e, int flip, int degrees, SDL_Color tint);
   // Width over height of the picture as authored; 1 when unknown.
   float Aspect(const std::string& id);
   // The authored size (SVG units or PNG pixels); 0 x 0 when unknown.
@@ -90,6 +110,8 @@ class SpriteCache {
   // smallest surface that holds it; the centre stays the surface's centre.
   static SDL_Surface* Turned(SDL_Surface* s, float degrees);
   static SDL_Surface* WhiteSilhouette(SDL_Surface* s);
+  // Each channel of s multiplied by tint's (x * t / 255, as SDL's tinted copy does), in place.
+  static void Tint(SDL_Surface* s, SDL_Color tint);
   // The longest run of fully covered rows or columns of s (see Entry::solid).
   static SDL_Rect SolidPart(SDL_Surface* s);
   // Fills out with s scaled by scaleX x scaleY (bilinear), out's top-left at (originX,
@@ -107,6 +129,10 @@ class SpriteCache {
   SDL_Surface* Placeholder(const std::string& id, int w, int h);
   Master& GetMaster(const std::string& id, int w, int h);
   SDL_Texture* MakeTexture(SDL_Surface* s);
+  // A new surface of e's picture mirrored, turned and made a silhouette as asked.
+  SDL_Surface* MakeForm(Entry& e, int flip, int degrees, bool silhouette);
+  // Fills v from s (a texture, its size, coverage and place against e's picture).
+  void Fill(Variant& v, const Entry& e, SDL_Surface* s);
   void Adopt(Entry& e, SDL_Surface* s);
   void Free(Entry& e);
   static int Step(int v);
