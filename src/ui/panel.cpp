@@ -6,6 +6,8 @@
 #include "engine/prefab.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/widget.h"
 
 namespace ev {
@@ -57,6 +59,11 @@ void Panel::OpenPanel() {
   isOpen = true;
   RunOnce(onOpen);
   SetGroupVisible(true);
+  // Layout and scrolling leave a hidden panel alone: brought up to date before anyone reads them.
+  LayoutGroup::LayoutBelow(GetNode());
+  std::vector<ScrollView*> scrolls;
+  GetNode().GetComponentsInChildren<ScrollView>(scrolls);
+  for (ScrollView* s : scrolls) s->Apply();
   NotifyShow();
 }
 

@@ -3,6 +3,8 @@
 #include "engine/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/widget.h"
 #include "support/scene_fixture.h"
 #include "ui/panel.h"
@@ -202,6 +204,48 @@ TEST_F(PanelManagerTest, DestroyedPanelLeavesTheList) {
   EXPECT_EQ(manager->PanelList(), (std::vector<Panel*>{hud, chest}));
   manager->ShowPanel(chest);  // must not touch the freed panel
   EXPECT_TRUE(chest->IsOpen());
+}
+
+// A closed panel's layout groups and scroll views wait while it is closed; the moment it opens
+// (before any frame) they stand where the frames would have put them.
+TEST_F(PanelManagerTest, AClosedPanelsLayoutAndScrollingAreUpToDateTheMomentItOpens) {
+  Widget* rowW = Widget::Create(GetScene(), &popup->GetNode(), "Row");
+  rowW->SetSize({1000, 200});
+  rowW->GetNode().AddComponent<RowLayout>()->spacing = 10;
+  std::vector<Widget*> cells;
+  for (int i = 0; i < 3; ++i) cells.push_back(&Widget::Create(GetScene(), &rowW->GetNode(), "C" + std::to_string(i))->SetSize({100, 50}));
+  Widget* list = Widget::Create(GetScene(), &popup->GetNode(), "List");
+  list->SetSize({600, 400});
+  auto* scroll = list->GetNode().AddComponent<ScrollView>();
+  Widget* content = Widget::Create(GetScene(), &list->GetNode(), "Content");
+  content->GetNode().AddComponent<ColumnLayout>()->fitContent = true;
+  std::vector<Widget*> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(&Widget::Create(GetScene(), &content->GetNode(), "R" + std::to_string(i))->SetSize({600, 100}));
+  manager->ShowPanel(popup);
+  Step(2);
+  scroll->SetContentOffset(600);  // the bottom of 1000 in a view of 400
+  Step(1);
+  ASSERT_NEAR(content->anchoredPosition.y, 600, 1e-3f);
+  manager->HidePanel(popup);
+  Step(1);
+  ASSERT_FALSE(Visible(popup));
+
+  cells[0]->sizeDelta.x = 300;
+  for (int i = 5; i < 10; ++i) rows[i]->GetNode().SetActive(false);  // 500 tall: nothing to scroll
+  Step(3);
+  manager->ShowPanel(popup);
+  auto cellsNow = [&] {
+    std::vector<float> xs;
+    for (Widget* c : cells) xs.push_back(c->CanvasRect().x);
+    return xs;
+  };
+  const std::vector<float> atOpening = cellsNow();
+  EXPECT_NEAR(atOpening[2] - atOpening[0], 300 + 10 + 100 + 10, 1e-3f);
+  EXPECT_NEAR(content->Size().y, 500, 1e-3f);
+  EXPECT_NEAR(content->anchoredPosition.y, 100, 1e-3f) << "the offset held to what is left to scroll";
+  Step(2);
+  EXPECT_EQ(cellsNow(), atOpening) << "the frames after the opening move nothing";
+  EXPECT_NEAR(content->anchoredPosition.y, 100, 1e-3f);
 }
 
 }  // namespace

@@ -511,6 +511,46 @@ TEST_F(WidgetTest, CanvasLaysOutAGroupOnlyWhenWhatItPlacesChanged) {
   }
 }
 
+// A group under a fully transparent group that lets the pointer through (a closed panel) is
+// left alone while it stays so and catches up the frame it shows; a transparent group that
+// still takes the pointer keeps its layout current, since presses land on it.
+TEST_F(WidgetTest, AHiddenGroupCatchesUpWhenItShowsAndATransparentOneThatTakesThePointerKeepsUp) {
+  struct Branch {
+    CanvasGroup* group;
+    CountedRow* row;
+    std::vector<Widget*> kids;
+  };
+  auto make = [&](const std::string& name, float alpha, bool blocks) {
+    Widget* holder = Add(name);
+    holder->Stretch();
+    Branch b;
+    b.group = holder->GetNode().AddComponent<CanvasGroup>();
+    b.group->alpha = alpha;
+    b.group->blocksRaycasts = blocks;
+    Widget* row = Add("Row", &holder->GetNode());
+    row->SetSize({1000, 200});
+    b.row = row->GetNode().AddComponent<CountedRow>();
+    b.row->spacing = 10;
+    for (int i = 0; i < 3; ++i) b.kids.push_back(&Add("K" + std::to_string(i), &row->GetNode())->SetSize({100, 50}));
+    return b;
+  };
+  Branch shown = make("Shown", 1, true), hidden = make("Hidden", 0, false), ghost = make("Ghost", 0, true);
+  Step(1);
+  EXPECT_EQ(shown.row->layouts, 1);
+  EXPECT_EQ(ghost.row->layouts, 1);
+  for (Branch* b : {&shown, &hidden, &ghost}) b->kids[0]->sizeDelta.x = 200;
+  Step(2);
+  EXPECT_EQ(hidden.row->layouts, 0) << "nothing of a hidden group is drawn or pressed";
+  ExpectRect(shown.kids[2]->CanvasRect(), 40 + 320, 860 + 150, 100, 50);
+  ExpectRect(ghost.kids[2]->CanvasRect(), 40 + 320, 860 + 150, 100, 50);
+
+  hidden.group->alpha = 1;
+  hidden.group->blocksRaycasts = true;
+  Step(1);
+  EXPECT_EQ(hidden.row->layouts, 1);
+  for (size_t i = 0; i < 3; ++i) ExpectRect(hidden.kids[i]->CanvasRect(), shown.kids[i]->CanvasRect().x, 860 + 150, i == 0 ? 200 : 100, 50);
+}
+
 TEST_F(WidgetTest, AGroupFollowsAChangeTwoWidgetsAboveIt) {
   // Outer (stretched, inset by its margins) > Inner (stretched) > Row (a stretched row).
   Widget* outer = Add("Outer");

@@ -20,6 +20,24 @@ CanvasGroup::Effective CanvasGroup::For(const Node& node) {
   return e;
 }
 
+bool HiddenSubtree::Hidden(const Node& node) const {
+  if (version != Node::StructureVersion() || of != &node) {
+    version = Node::StructureVersion();
+    of = &node;
+    above.clear();
+    for (const Node* n = &node; n; n = n->Parent())
+      for (const auto& c : n->Components())
+        if (!c->IsDestroyed() && c->Is<CanvasGroup>()) above.push_back(static_cast<const CanvasGroup*>(c.get()));
+  }
+  bool transparent = false, passesPointer = false;
+  for (const CanvasGroup* g : above) {
+    if (!g->Enabled()) continue;
+    transparent = transparent || g->alpha <= 0;
+    passesPointer = passesPointer || !g->blocksRaycasts;
+  }
+  return transparent && passesPointer;
+}
+
 void CanvasGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   alpha = JsonGet<float>(f, "alpha", alpha);
   interactable = JsonGet<bool>(f, "interactable", interactable);

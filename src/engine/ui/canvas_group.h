@@ -1,6 +1,9 @@
 // Opacity and input switches for a whole subtree: alpha multiplies down the tree,
 // interactable and blocksRaycasts are and-ed with the groups above.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/component.h"
 
 namespace ev {
@@ -21,6 +24,20 @@ class CanvasGroup : public Component {
 
   // Fields: "alpha", "interactable", "blocksRaycasts".
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+};
+
+// Whether a subtree is shut away: some enabled group on the node or above it is fully
+// transparent and some lets the pointer through, so nothing of it is drawn or hit (a closed
+// panel). The groups above are looked up again only when the tree's shape or its components
+// change; their settings are read at every ask.
+class HiddenSubtree {
+ public:
+  bool Hidden(const Node& node) const;
+
+ private:
+  mutable std::vector<const CanvasGroup*> above;
+  mutable const Node* of = nullptr;
+  mutable uint64_t version = ~uint64_t{0};
 };
 
 }  // namespace ev

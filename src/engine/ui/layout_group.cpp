@@ -74,10 +74,11 @@ void LayoutGroup::OnDisable() {
   ++groupsOrCanvasesChanged;
 }
 
-void LayoutGroup::LayoutCanvas(Node& canvasNode) {
-  // Every enabled group with its canvas, inner groups first: a group reads its children's
-  // sizes and may set its own (fitContent). Groups in separate branches do not touch each
-  // other, so depth alone orders them.
+namespace {
+// Every enabled group with its canvas, inner groups first: a group reads its children's sizes
+// and may set its own (fitContent). Groups in separate branches do not touch each other, so
+// depth alone orders them. Layouts only move and size widgets: they never change the map.
+const std::vector<Assigned>& GroupMap() {
   static std::vector<Assigned> map;
   static uint64_t mapVersion = ~uint64_t{0};
   if (mapVersion != LayoutMapVersion()) {
@@ -95,10 +96,25 @@ void LayoutGroup::LayoutCanvas(Node& canvasNode) {
     }
     std::stable_sort(map.begin(), map.end(), [](const Assigned& a, const Assigned& b) { return a.depth > b.depth; });
   }
-  // Layouts only move and size widgets: they never change the map.
+  return map;
+}
+}  // namespace
+
+void LayoutGroup::LayoutCanvas(Node& canvasNode) {
+  const std::vector<Assigned>& map = GroupMap();
   ++rectPass;  // other components may have moved widgets since the last canvas's pass
   for (const Assigned& a : map)
-    if (a.canvas == &canvasNode) a.group->LayoutIfChanged();
+    if (a.canvas == &canvasNode && !a.group->hidden.Hidden(a.group->GetNode())) a.group->LayoutIfChanged();
+}
+
+void LayoutGroup::LayoutBelow(const Node& root) {
+  const std::vector<Assigned>& map = GroupMap();
+  ++rectPass;
+  for (const Assigned& a : map) {
+    const Node* n = &a.group->GetNode();
+    while (n && n != &root) n = n->Parent();
+    if (n && !a.group->hidden.Hidden(a.group->GetNode())) a.group->LayoutIfChanged();
+  }
 }
 
 const std::vector<std::pair<const Node*, Widget*>>& LayoutGroup::Kids() const {

@@ -2,13 +2,15 @@
 // children's anchors (top-left), pivots and positions; sizes stay the children's own unless
 // the group stretches them across. fitContent grows the group itself to what it holds (the
 // content of a ScrollView). Each canvas lays out its groups once a frame, inner groups first,
-// and leaves alone a group whose rectangle and children are as its last layout left them.
+// and leaves alone a group whose rectangle and children are as its last layout left them, and
+// a group in a hidden subtree (a closed panel: see HiddenSubtree) until it shows again.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/ui/canvas_group.h"
 
 namespace ev {
 
@@ -32,6 +34,9 @@ class LayoutGroup : public Component {
   // The enabled groups whose nearest enabled canvas sits on canvasNode, inner groups first;
   // only those whose inputs changed since their last layout run Layout.
   static void LayoutCanvas(Node& canvasNode);
+  // Lays out at once, inner groups first, the enabled groups on root or below it whose inputs
+  // changed: a panel that opens brings its groups up to date before anything reads them.
+  static void LayoutBelow(const Node& root);
   // A canvas was enabled or disabled: which canvas lays out which group may have changed.
   static void CanvasesChanged();
 
@@ -59,6 +64,7 @@ class LayoutGroup : public Component {
   // The children with their widgets (nullptr: none), as of a Node::StructureVersion.
   const std::vector<std::pair<const Node*, Widget*>>& Kids() const;
   State laidOut;  // VisitState right after the last Layout
+  HiddenSubtree hidden;
   mutable std::vector<std::pair<const Node*, Widget*>> kids;
   mutable uint64_t kidsVersion = ~uint64_t{0};
 };

@@ -6,6 +6,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/ui/canvas_group.h"
 
 namespace ev {
 
@@ -40,7 +41,10 @@ class ScrollView : public Component {
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Start() override;
   void Update() override;
-  void LateUpdate() override { Apply(); }
+  // A hidden scroll view (a closed panel) keeps its content where it is until it shows again.
+  void LateUpdate() override {
+    if (!hidden.Hidden(GetNode())) Apply();
+  }
   void Apply();
 
  private:
@@ -51,6 +55,7 @@ class ScrollView : public Component {
   bool dragging = false;
   float lastY = 0;
   double lastDragTime = 0;
+  HiddenSubtree hidden;
 };
 
 }  // namespace ev
