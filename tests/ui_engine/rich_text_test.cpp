@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/presentation/text_metrics.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
 
@@ -67,8 +68,8 @@ TEST(RichTextTest, StripKeepsTextAndBreaks) {
   EXPECT_EQ(RichText::Strip(""), "");
 }
 
-// A Text keeps its parsed lines between calls: every field they come from must make it parse
-// again, giving what a fresh Text with the same fields gives.
+// A Text keeps its parsed lines and their estimated size between calls: every field they come
+// from must make it parse and measure again, giving what a fresh Text with the same fields gives.
 TEST(RichTextTest, TextLinesFollowEveryFieldTheyAreParsedFrom) {
   struct Case {
     const char* what;
@@ -87,7 +88,8 @@ TEST(RichTextTest, TextLinesFollowEveryFieldTheyAreParsedFrom) {
     Text cached;
     cached.text = "Gold <color=red>+5</color>";
     cached.fontSize = 40;
-    ASSERT_FALSE(cached.Lines().empty());  // parsed once before the change
+    ASSERT_FALSE(cached.Lines().empty());  // parsed and measured once before the change
+    ASSERT_GT(cached.EstimatedSize().x, 0);
     c.change(cached);
     Text fresh;
     fresh.text = cached.text;
@@ -99,6 +101,9 @@ TEST(RichTextTest, TextLinesFollowEveryFieldTheyAreParsedFrom) {
     const std::vector<RichLine>& want = fresh.Lines();
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].runs, want[i].runs) << "line " << i;
+    const Vec2 size = cached.EstimatedSize(), wantSize = TextMetrics::Estimate(want, fresh.fontSize);
+    EXPECT_EQ(size.x, wantSize.x);
+    EXPECT_EQ(size.y, wantSize.y);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/prefab.h"
 #include "engine/presentation/color_util.h"
 #include "engine/presentation/json_util.h"
+#include "engine/presentation/text_metrics.h"
 
 namespace ev {
 
@@ -17,6 +18,7 @@ const std::vector<RichLine>& Text::Lines() const {
     return lines;
   linesKey = {text, color, fontSize, richText, bold};
   linesParsed = true;
+  sizeEstimated = false;
   lines.clear();
   if (richText) {
     lines = RichText::Parse(text, color, fontSize);
@@ -38,6 +40,15 @@ const std::vector<RichLine>& Text::Lines() const {
     for (auto& l : lines)
       for (auto& r : l.runs) r.bold = true;
   return lines;
+}
+
+Vec2 Text::EstimatedSize() const {
+  const std::vector<RichLine>& l = Lines();
+  if (!sizeEstimated) {
+    estimatedSize = TextMetrics::Estimate(l, fontSize);
+    sizeEstimated = true;
+  }
+  return estimatedSize;
 }
 
 void Text::Deserialize(const nlohmann::json& f, AssetDatabase&) {

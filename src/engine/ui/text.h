@@ -31,6 +31,8 @@ class Text : public Graphic {
   // again only after the text, colour, size, markup or bold setting changed; the reference
   // holds until the next call.
   const std::vector<RichLine>& Lines() const;
+  // TextMetrics' estimate of those lines at fontSize (no wrap), kept with them.
+  Vec2 EstimatedSize() const;
 
   // Fields: "text", "fontSize", "color", "alignment" ("LEFT"/"CENTER"/"RIGHT"),
   // "verticalAlignment" ("TOP"/"MIDDLE"/"BOTTOM"), "wrap", "richText", "bold", "lineSpacing",
@@ -49,6 +51,8 @@ class Text : public Graphic {
   mutable LinesKey linesKey;
   mutable std::vector<RichLine> lines;
   mutable bool linesParsed = false;
+  mutable bool sizeEstimated = false;
+  mutable Vec2 estimatedSize{};
 };
 
 }  // namespace ev

@@ -103,7 +103,7 @@ bool OverlayTextLayout::Overlap(const Rect& a, const Rect& b, float margin) {
 Rect OverlayTextLayout::InkRect(const Text& t) {
   const Widget* w = t.GetComponent<Widget>();
   const Rect box = w ? w->VisualCanvasRect() : Rect{};
-  Vec2 size = TextMetrics::Estimate(t.Lines(), t.fontSize);
+  Vec2 size = t.EstimatedSize();
   if (t.wrap) size.x = std::min(size.x, box.width);
   float x = box.x + (box.width - size.x) * 0.5f;
   if (t.alignment == Text::HorizontalAlignments::LEFT) x = box.x;
