@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_field.h"
+#include "engine/ui/widget.h"
 #include "engine/ui/widget_press.h"
 #include "engine/ui/text.h"
 #include "liveops/tournament_fixture.h"
@@ -355,6 +356,52 @@ TEST_F(TournamentUi, JoiningAndLeavingCloseTheRewardOffer) {
     EXPECT_TRUE(offer->Rolled().empty());
     offer->ClosePanel();
   }
+}
+
+// In the game's window the tournament button overlaps nothing shown with it: the task bar in the
+// normal run, the banner and the upgrades button while the tournament is played, and in both
+// the left column's buttons where they stand when they are shown.
+TEST_F(TournamentUi, TheButtonOverlapsNoOtherPartOfTheGameScreen) {
+  Online(60, 120);
+  Unlock();
+  Input::screenWidth = 540;
+  Input::screenHeight = 960;
+  const std::string hud = "Canvas/[Panel] Game HUD/";
+  Node* button = GetScene().Find(hud + "TournamentButton");
+  ASSERT_NE(button, nullptr);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  // shown: the part must be on screen now (the others come and go).
+  auto check = [&](const std::vector<std::pair<std::string, bool>>& parts) {
+    Step(2);
+    ASSERT_TRUE(button->ActiveInHierarchy());
+    const Rect mine = button->GetComponent<Widget>()->ScreenRect();
+    for (const auto& [part, shown] : parts) {
+      Node* n = GetScene().Find(hud + part);
+      ASSERT_NE(n, nullptr) << part;
+      if (shown) {
+        ASSERT_TRUE(n->ActiveInHierarchy()) << part << " is not shown";
+      }
+      const Rect r = n->GetComponent<Widget>()->ScreenRect();
+      EXPECT_FALSE(overlap(mine, r)) << part << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                     << "; the button at " << mine.x << "," << mine.y << " " << mine.width << "x"
+                                     << mine.height;
+    }
+  };
+  const std::vector<std::pair<std::string, bool>> column{{"Wave", true},           {"GeneratorButton", true},
+                                                         {"SpeedUpButton", false}, {"FreeGemsButton", false},
+                                                         {"RetreatButton", false}, {"IdleButton", true}};
+  auto normal = column;
+  normal.push_back({"TaskBar", true});
+  check(normal);
+  ASSERT_TRUE(Tm().JoinEvent());
+  Settle();
+  PanelManager::Ins()->ShowPanel("[Panel] Game HUD");
+  auto playing = column;
+  playing.push_back({"TournamentBannerHolder/TournamentBanner", true});
+  playing.push_back({"TournamentUpgradeHolder/TournamentUpgradeButton", true});
+  check(playing);
 }
 
 TEST_F(TournamentUi, TheUpgradesButtonIsThereOnlyInProcessAndOpensTheResearchOnce) {

@@ -102,8 +102,9 @@ void BuildTournamentScreens(Scene& scene, AssetDatabase&) {
   if (GameHud* hud = GameHud::Ins()) {
     Node* panel = &hud->GetNode();
     UITournamentButton* button = UITournamentButton::Create(panel);
-    // Below the wave bar, above the generator's button.
-    ui::At(&button->GetNode(), {0, 1}, {24, -288}, {220, 190});
+    // In the left column under the free gems button, above the retreat button: clear of the
+    // task bar, which the normal run shows across the top.
+    ui::At(&button->GetNode(), {0, 1}, {8, -1010}, {220, 190});
     UITournamentBanner::Create(panel);
     UITournamentUpgradeButton::Create(panel);
   } else {
