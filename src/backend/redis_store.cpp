@@ -100,6 +100,16 @@ Redirect FindRedirect(const std::vector<Reply>& replies, const std::string& answ
 
 std::string Address(const RedisEndpoint& ep) { return ep.host + ":" + std::to_string(ep.port); }
 
+std::string Describe(const Redirect& r) {
+  switch (r.kind) {
+    case Redirect::Kinds::MOVED: return "MOVED " + std::to_string(r.slot) + " " + Address(r.to);
+    case Redirect::Kinds::ASK: return "ASK " + std::to_string(r.slot) + " " + Address(r.to);
+    case Redirect::Kinds::TRY_AGAIN: return "TRYAGAIN";
+    case Redirect::Kinds::NONE: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 void RedisReplyFree::operator()(redisReply* r) const { freeReplyObject(r); }
@@ -349,6 +359,7 @@ std::vector<Reply> RedisStore::Exec(const std::string& key, const std::string& t
   const int slot = KeySlot(key);
   std::shared_ptr<Node> node = OwnerNode(slot);
   bool asking = false, lostNode = false;
+  std::string last;  // the last redirection, for the error
   for (int hop = 0; hop < kMaxHops; ++hop) {
     const uint64_t seen = MapGeneration();
     std::vector<Reply> replies;
@@ -366,6 +377,7 @@ std::vector<Reply> RedisStore::Exec(const std::string& key, const std::string& t
       continue;
     }
     const Redirect r = FindRedirect(replies, node->endpoint.host);
+    if (r.kind != Redirect::Kinds::NONE) last = Address(node->endpoint) + " answered " + Describe(r);
     switch (r.kind) {
       case Redirect::Kinds::NONE:
         return checked(std::move(replies), *node);
@@ -394,7 +406,7 @@ std::vector<Reply> RedisStore::Exec(const std::string& key, const std::string& t
     }
   }
   throw StoreError("redis cluster: slot " + std::to_string(slot) + " is still redirected after " +
-                   std::to_string(kMaxHops) + " tries");
+                   std::to_string(kMaxHops) + " tries (last: " + last + ")");
 }
 
 std::string RedisStore::Key(const std::string& kind, const std::string& tag) const {

@@ -48,6 +48,9 @@ class RedisCluster {
     for (int i = 0; i < masters; ++i) {
       const int first = kSlots * i / masters, last = kSlots * (i + 1) / masters - 1;
       if (!Ok(Command(i, {"CLUSTER", "ADDSLOTSRANGE", std::to_string(first), std::to_string(last)}))) return Stop();
+      // Distinct configuration epochs from the start, so no claim on a slot waits for the
+      // nodes to settle a collision of epochs first.
+      if (!Ok(Command(i, {"CLUSTER", "SET-CONFIG-EPOCH", std::to_string(i + 1)}))) return Stop();
     }
     for (int i = 1; i < masters; ++i)
       if (!Ok(Command(0, {"CLUSTER", "MEET", "127.0.0.1", std::to_string(nodes[i]->Port()), std::to_string(busPorts[i])})))
