@@ -1,6 +1,7 @@
 #include "run/game_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/entity.h"
 #include "combat/entity_manager.h"
@@ -29,6 +30,7 @@
 #include "run/ui_boss_overlay.h"
 #include "run/ui_win_screen.h"
 #include "run/wave_manager.h"
+#include "run/zone_wave_records.h"
 
 namespace ev {
 
@@ -78,6 +80,9 @@ void GameManager::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   VersionNumber = JsonGet<int32_t>(f, "VersionNumber", VersionNumber);
   ApplicationVersion = JsonGet<std::string>(f, "ApplicationVersion", ApplicationVersion);
   MusicClip = JsonGet<std::string>(f, "MusicClip", MusicClip);
+  const float share = JsonGet<float>(f, "CatchUpShare", CatchUpShare);
+  if (!(share >= 0 && share <= 1)) Log::Warning("GameManager: CatchUpShare must be within 0 and 1; using 0");
+  CatchUpShare = share >= 0 && share <= 1 ? share : 0;
 }
 
 void GameManager::Awake() {
@@ -275,6 +280,12 @@ void GameManager::OnPrestiged(SkillType* type) {
 
 // ---------------------------------------------------------------- results
 
+int GameManager::CatchUpWaves(int c, int best, float share) {
+  if (!(share > 0) || best - c <= 1) return 1;
+  const int gap = best - c;
+  return std::clamp(static_cast<int>(std::floor(static_cast<float>(gap) * std::min(share, 1.0f))), 1, gap);
+}
+
 int GameManager::DropBackWave(int c, int h) {
   const int t = h - 5 - h / 25;
   const int wave = c > t ? c - 1 : c;
@@ -323,7 +334,9 @@ void GameManager::ShowWinScreen(bool won) {
   }
   if (wm) {
     if (won) {
-      wm->IncreaseWave(false);
+      const ZoneWaveRecords* records = ZoneWaveRecords::Ins();
+      const bool oneByOne = RunLinks::InTournament() || RunLinks::TutorialActive() || !records;
+      wm->AdvanceWave(oneByOne ? 1 : CatchUpWaves(c, records->HighestIn(AreaManager::CurrentAreaIndex), CatchUpShare));
     } else if (RunLinks::TutorialActive()) {
       wm->SetWave(std::max(1, c), 0);
     } else {

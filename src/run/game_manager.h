@@ -1,11 +1,11 @@
 // The fight loop: starts the game when the scene opens, puts the equipped heroes on the
 // field, decides after every death whether the wave is won or lost, shows the result,
-// moves the wave counter forward or back (the drop-back rule), runs the short transition
+// moves the wave counter forward (the catch-up rule) or back (the drop-back rule), runs the short transition
 // between waves and restarts the wave after a prestige or a zone change. It owns no record:
 // the counters it moves live in the ledger.
 //
 // Prefab component "GameManager", fields: heroRandomPos [x, y], VersionNumber,
-// ApplicationVersion, MusicClip.
+// ApplicationVersion, MusicClip, CatchUpShare (0..1, 0: every win moves one wave on).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,6 +31,10 @@ class GameManager : public Singleton<GameManager> {
   int32_t VersionNumber = 1;
   std::string ApplicationVersion = "0.1.0";
   std::string MusicClip = "music_fight";
+  // Catch-up: a win below the best wave this zone has seen moves on by this share of the gap
+  // to it (rounded down, at least one wave), so ground already taken goes by quickly after a
+  // prestige or a long slide. Tournaments and the tutorial move one wave at a time.
+  float CatchUpShare = 0;
   UIWinScreen* WinScreen = nullptr;
   UIBossOverlay* BossOverlay = nullptr;
   std::string TextToggleIdleMode;
@@ -92,6 +96,8 @@ class GameManager : public Singleton<GameManager> {
 
   // The wave after a loss at wave c with h the highest wave of this prestige.
   static int DropBackWave(int current, int highestPerPrestige);
+  // The waves a win at wave c moves on with best the highest wave the zone has seen.
+  static int CatchUpWaves(int current, int best, float share);
   // Place i of n in the hero row (without the random jitter).
   static Vec2 RowPlace(int index, int count, float viewBottom);
   // The registered player entity of a hero id (hidden included, dead not).

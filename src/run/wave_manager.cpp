@@ -1,5 +1,6 @@
 #include "run/wave_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -131,9 +132,12 @@ void WaveManager::SetWaveHighestCompletedPerPrestige(int wave) {
   if (wave > GetWaveHighestCompletedPerPrestige()) Write(RT_WaveHighestCompletedPerPrestigeWon, wave);
 }
 
-void WaveManager::IncreaseWave(bool /*resetRound*/) {
-  if (ResourceManager* rm = ResourceManager::Ins(); rm && RT_WaveCurrent) rm->AddResource(RT_WaveCurrent, 1, true);
-  StatisticManager::AddStatistic(Stats::REACHED_WAVE, "all", 1);
+void WaveManager::IncreaseWave(bool /*resetRound*/) { AdvanceWave(1); }
+
+void WaveManager::AdvanceWave(int waves) {
+  waves = std::max(1, waves);
+  if (ResourceManager* rm = ResourceManager::Ins(); rm && RT_WaveCurrent) rm->AddResource(RT_WaveCurrent, waves, true);
+  StatisticManager::AddStatistic(Stats::REACHED_WAVE, "all", waves);
   const int c = GetWaveCurrent();
   if (GetWaveHighest() < c) {
     Write(RT_WaveHighest, c);

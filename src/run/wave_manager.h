@@ -52,6 +52,8 @@ class WaveManager : public Singleton<WaveManager> {
   // waves left to the next super-boss wave (RoundsPerWave matches the spawner's interval).
   // The round arguments are kept for the callers and no longer choose the value.
   void IncreaseWave(bool resetRound);
+  // Moves the wave on by waves (at least one), as that many won waves would.
+  void AdvanceWave(int waves);
   void SetWave(int wave, int round);
   // A zone was loaded: the round is set from the wave again (and announced).
   void ResetWave();

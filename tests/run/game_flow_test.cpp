@@ -17,6 +17,7 @@
 #include "run/spawn_manager.h"
 #include "run/ui_win_screen.h"
 #include "run/wave_manager.h"
+#include "run/zone_wave_records.h"
 
 namespace ev::test {
 namespace {
@@ -30,6 +31,19 @@ TEST(DropBack, WorkedExamples) {
   for (Case c : {Case{100, 100, 99}, Case{100, 95, 94}, Case{100, 91, 91}, Case{10, 10, 9}, Case{10, 5, 5},
                  Case{24, 20, 19}, Case{24, 19, 19}, Case{24, 1, 1}, Case{1, 1, 1}, Case{3, 3, 2}})
     EXPECT_EQ(GameManager::DropBackWave(c.current, c.highest), c.after) << "h " << c.highest << " c " << c.current;
+}
+
+TEST(CatchUp, AWinCoversTheShareOfTheGapToTheBest) {
+  struct Case {
+    int current, best;
+    float share;
+    int waves;
+  };
+  for (Case c : {Case{1, 39, 0.5f, 19}, Case{20, 39, 0.5f, 9}, Case{36, 39, 0.5f, 1}, Case{37, 39, 0.5f, 1},
+                 Case{38, 39, 0.5f, 1}, Case{39, 39, 0.5f, 1}, Case{45, 39, 0.5f, 1}, Case{1, 39, 0, 1},
+                 Case{1, 39, 1, 38}, Case{1, 39, 3, 38}, Case{1, 0, 0.5f, 1}, Case{10, 12, 0.34f, 1}})
+    EXPECT_EQ(GameManager::CatchUpWaves(c.current, c.best, c.share), c.waves)
+        << "c " << c.current << " best " << c.best << " share " << c.share;
 }
 
 TEST(HeroRow, SpacingAcrossEightUnits) {
@@ -158,6 +172,44 @@ TEST_F(GameFlow, ContinueAfterAWinStartsTheNextWave) {
   EXPECT_TRUE(Registry().EntitiesCanAct());
   EXPECT_FALSE(Spawner().SpawnedEverything());
   EXPECT_TRUE(Camera().AutoZoom);
+}
+
+// Far below the best wave the zone has seen, a win covers half the way back to it; a
+// tournament or the tutorial moves one wave at a time.
+TEST_F(GameFlow, AWinFarBelowTheZonesBestCatchesUp) {
+  Start();
+  auto* records = CreateNode("ZoneWaveRecords")->AddComponent<ZoneWaveRecords>();
+  Step();
+  Flow().CatchUpShare = 0.5f;
+  Waves().SetWave(21, 0);
+  ASSERT_EQ(records->HighestIn(0), 21);
+  bool tournament = false, tutorial = false;
+  RunLinks::SetTournamentProvider([&tournament] { return tournament; });
+  RunLinks::SetTutorialProvider([&tutorial] { return tutorial; });
+  struct Case {
+    const char* what;
+    bool tournament, tutorial;
+    int from, after;
+  };
+  for (const Case& c : {Case{"far below", false, false, 1, 11}, Case{"two below", false, false, 19, 20},
+                        Case{"at the best", false, false, 21, 22}, Case{"in a tournament", true, false, 1, 2},
+                        Case{"in the tutorial", false, true, 1, 2}}) {
+    SCOPED_TRACE(c.what);
+    tournament = c.tournament;
+    tutorial = c.tutorial;
+    Waves().SetWave(c.from, 0);
+    Step(2);
+    ReleaseEverything();
+    KillAll(F::ENEMY);
+    ASSERT_TRUE(Flow().LastResult().won);
+    EXPECT_EQ(Waves().GetWaveCurrent(), c.after);
+    EXPECT_EQ(Flow().LastResult().newWave, c.after);
+    Step(3);
+    WinScreen().Claim();
+    WinScreen().Continue();
+    Step(2);
+  }
+  EXPECT_EQ(Waves().GetWaveHighest(), 22);
 }
 
 TEST_F(GameFlow, LosingDropsBackByTheThreshold) {
