@@ -32,7 +32,7 @@ void BuildScene(Scene& scene) {
   const char* ids[] = {"icon_coin", "icon_gem", "icon_ember", "ui_button"};
   for (int i = 0; i < 100; ++i) {
     Node* n = scene.CreateNode("Sprite" + std::to_string(i));
-    n->localPosition = {-4.0f + (i % 10) * 0.9f, -7.0f + (i / 10) * 1.5f, 0};
+    n->SetLocalPosition({-4.0f + (i % 10) * 0.9f, -7.0f + (i / 10) * 1.5f, 0});
     auto* s = n->AddComponent<Sprite>();
     s->spriteId = ids[i % 4];
     s->size = {1.2f, 1.2f};
@@ -43,7 +43,7 @@ void BuildScene(Scene& scene) {
   }
   for (int i = 0; i < 10; ++i) {
     Node* n = scene.CreateNode("Number" + std::to_string(i));
-    n->localPosition = {-3.0f + i * 0.6f, 2.0f, 0};
+    n->SetLocalPosition({-3.0f + i * 0.6f, 2.0f, 0});
     n->AddComponent<FloatingText>()->Show("-" + std::to_string(100 + i * 37), {1, 0.9f, 0.3f, 1}, 1e6f);
   }
   Canvas* canvas = Canvas::Create(scene, "Canvas");

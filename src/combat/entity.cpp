@@ -31,6 +31,11 @@ namespace {
 uint64_t nextObjectId = 0;
 constexpr float kPi = 3.14159265358979f;
 float Sign(float v) { return v < 0 ? -1.0f : 1.0f; }
+// Turns a sprite holder to face along sign (the x scale keeps its size).
+void FaceX(Node& n, float sign) {
+  const Vec3 k = n.LocalScale();
+  n.SetLocalScale({std::fabs(k.x) * sign, k.y, k.z});
+}
 float Dt() { return static_cast<float>(Time::deltaTime); }
 }  // namespace
 
@@ -84,9 +89,9 @@ void Entity::Awake() {
   }
   SpriteHolder = spriteHolderPath.empty() ? nullptr : GetNode().Find(spriteHolderPath);
   ShadowHolder = shadowHolderPath.empty() ? nullptr : GetNode().Find(shadowHolderPath);
-  if (ShadowHolder) shadowDefaultScale = ShadowHolder->localScale;
+  if (ShadowHolder) shadowDefaultScale = ShadowHolder->LocalScale();
   if (SpriteHolder) {
-    spriteDefaultScale = SpriteHolder->localScale;
+    spriteDefaultScale = SpriteHolder->LocalScale();
     baseSortingOrder = SpriteHolder->sortingOrder;
   }
   animator = GetComponent<EntityAnimator>();
@@ -241,7 +246,7 @@ void Entity::RemoveStatus(StatusTypes s) { Helper::UnsetFlag(Status, s); }
 
 bool Entity::SkillRunning() const { return currentSkillRoutine && IsRoutineRunning(currentSkillRoutine); }
 
-float Entity::FacingSign() const { return SpriteHolder ? Sign(SpriteHolder->localScale.x) : Sign(lastLookDir.x); }
+float Entity::FacingSign() const { return SpriteHolder ? Sign(SpriteHolder->LocalScale().x) : Sign(lastLookDir.x); }
 
 // ---------------------------------------------------------------- frame
 
@@ -334,12 +339,12 @@ void Entity::PerformMove() {
     const float h = std::sin(airTimer * kPi);
     airTimer = std::clamp(airTimer - 1.5f * dt, 0.0f, 1.0f);
     if (SpriteHolder) {
-      SpriteHolder->localPosition.y = 3 * h;
+      SpriteHolder->SetLocalPosition({SpriteHolder->LocalPosition().x, 3 * h, SpriteHolder->LocalPosition().z});
       const float k = 1 + 0.5f * h;
-      SpriteHolder->localScale = {k * absSprite.x * Sign(lastLookDir.x), k * absSprite.y, absSprite.z};
+      SpriteHolder->SetLocalScale({k * absSprite.x * Sign(lastLookDir.x), k * absSprite.y, absSprite.z});
       SpriteHolder->sortingOrder = baseSortingOrder + static_cast<int>(std::lround(-5 * h));
     }
-    if (ShadowHolder) ShadowHolder->localScale = shadowDefaultScale * (1 + h);
+    if (ShadowHolder) ShadowHolder->SetLocalScale(shadowDefaultScale * (1 + h));
     if (airTimer <= 0 && isAirBorne && alive) {
       SetAnimation(AnimationTypes::LYING_DOWN);
       isAirBorne = false;
@@ -347,18 +352,18 @@ void Entity::PerformMove() {
   } else {
     airTimer = 0;
     if (SpriteHolder) {
-      SpriteHolder->localPosition.y = 0;
-      if (!isDead) SpriteHolder->localScale = {absSprite.x * Sign(lastLookDir.x), absSprite.y, absSprite.z};
+      SpriteHolder->SetLocalPosition({SpriteHolder->LocalPosition().x, 0, SpriteHolder->LocalPosition().z});
+      if (!isDead) SpriteHolder->SetLocalScale({absSprite.x * Sign(lastLookDir.x), absSprite.y, absSprite.z});
       SpriteHolder->sortingOrder = baseSortingOrder;
     }
-    if (ShadowHolder) ShadowHolder->localScale = shadowDefaultScale;
+    if (ShadowHolder) ShadowHolder->SetLocalScale(shadowDefaultScale);
   }
 
   const Vec2 md = GetMoveDir();
   if (alive && std::fabs(md.x) > 0.1f) {
     if (SpriteHolder) {
-      SpriteHolder->localScale.x = std::fabs(SpriteHolder->localScale.x) * Sign(md.x);
-      lastLookDir = SpriteHolder->localScale;
+      FaceX(*SpriteHolder, Sign(md.x));
+      lastLookDir = SpriteHolder->LocalScale();
     } else {
       lastLookDir.x = Sign(md.x);
     }
@@ -711,8 +716,8 @@ Routine Entity::MoveTo(Vec2 pos, float speed, bool constantSpeed) {
   const Vec2 d = (pos - start).Normalized();
   auto face = [&] {
     if (std::fabs(d.x) > 0.1f && SpriteHolder) {
-      SpriteHolder->localScale.x = std::fabs(SpriteHolder->localScale.x) * Sign(d.x);
-      lastLookDir = SpriteHolder->localScale;
+      FaceX(*SpriteHolder, Sign(d.x));
+      lastLookDir = SpriteHolder->LocalScale();
     }
   };
   if (constantSpeed) {
@@ -737,8 +742,8 @@ Routine Entity::MoveTo(Vec2 pos, float speed, bool constantSpeed) {
 void Entity::LookAtPosition(Vec2 target) {
   const float sx = Sign(target.x - Position().x);
   if (SpriteHolder) {
-    SpriteHolder->localScale.x = std::fabs(SpriteHolder->localScale.x) * sx;
-    lastLookDir = SpriteHolder->localScale;
+    FaceX(*SpriteHolder, sx);
+    lastLookDir = SpriteHolder->LocalScale();
   } else {
     lastLookDir.x = sx;
   }

@@ -32,7 +32,7 @@ Routine FakeEntityHomingBullet::MoveProjectile(A_Projectile* action, Ref<Entity>
     const Vec2 step = dir * (dt * action->TravelSpeed);
     const Vec2 next = Position() + step;
     GetNode().SetPosition(Vec3{Vec2::Distance(next, aim) <= step.Magnitude() ? aim : next, 0});
-    if (SpriteHolder) SpriteHolder->localRotation = AttackPattern::SignedAngle({1, 0}, dir);
+    if (SpriteHolder) SpriteHolder->SetLocalRotation(AttackPattern::SignedAngle({1, 0}, dir));
     if (delay > 0) delay -= dt;
     else turn += HomingIncreaseOverTime;
     co_await NextFrame();

@@ -26,8 +26,8 @@ void GunRotator::Awake() {
 
 void GunRotator::Apply() {
   const float a = Angle();
-  if (rotateObject) rotateObject->localRotation = a;
-  if (headObject) headObject->localRotation = a * 0.5f;
+  if (rotateObject) rotateObject->SetLocalRotation(a);
+  if (headObject) headObject->SetLocalRotation(a * 0.5f);
 }
 
 void GunRotatorController::Deserialize(const nlohmann::json& f, AssetDatabase&) {

@@ -46,7 +46,7 @@ void ProjectileLerp::Awake() { spriteObject = spritePath.empty() ? nullptr : Get
 void ProjectileLerp::Start() {
   startTime = Time::time;
   if (origin && target) distance = Vec2::Distance(origin->Position2D(), target->Position2D());
-  GetNode().localRotation = static_cast<float>(Random::Range(0, 360));
+  GetNode().SetLocalRotation(static_cast<float>(Random::Range(0, 360)));
 }
 
 float ProjectileLerp::Progress() const {

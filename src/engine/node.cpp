@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/physics_system.h"
 #include "engine/scene.h"
 
 namespace ev {
@@ -17,36 +19,71 @@ Vec2 Rotate(Vec2 v, float degrees) {
 Node::Node(Scene& s, std::string n) : name(std::move(n)), scene(s) {}
 Node::~Node() = default;
 
-Vec3 Node::Position() const {
-  if (!parent) return localPosition;
-  Vec3 ps = parent->LossyScale();
-  Vec2 scaled{localPosition.x * ps.x, localPosition.y * ps.y};
-  Vec2 rotated = Rotate(scaled, parent->Rotation());
-  Vec3 pp = parent->Position();
-  return {pp.x + rotated.x, pp.y + rotated.y, pp.z + localPosition.z * ps.z};
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+void Node::SetLocalPosition(Vec3 p) {
+  if (SameBits(p, localPosition)) return;
+  localPosition = p;
+  MarkMoved();
+}
+
+void Node::SetLocalScale(Vec3 s) {
+  if (SameBits(s, localScale)) return;
+  localScale = s;
+  MarkMoved();
+}
+
+void Node::SetLocalRotation(float degrees) {
+  if (SameBits(degrees, localRotation)) return;
+  localRotation = degrees;
+  MarkMoved();
+}
+
+void Node::MarkMoved() {
+  // A body queues itself once per change; the physics world ignores a second notice.
+  if (physicsBodies > 0)
+    if (PhysicsSystem* p = scene.Physics()) p->OnNodeMoved(this);
+  if (worldStale) return;  // the subtree is stale already
+  worldStale = true;
+  for (Node* ch : children) ch->MarkMoved();
+}
+
+void Node::RefreshWorld() const {
+  if (!parent) {
+    worldPosition = localPosition;
+    worldRotation = localRotation;
+    worldScale = localScale;
+  } else {
+    const Vec3 ps = parent->LossyScale();
+    const float pr = parent->Rotation();
+    const Vec3 pp = parent->Position();
+    const Vec2 rotated = Rotate(Vec2{localPosition.x * ps.x, localPosition.y * ps.y}, pr);
+    worldPosition = {pp.x + rotated.x, pp.y + rotated.y, pp.z + localPosition.z * ps.z};
+    worldRotation = pr + localRotation;
+    worldScale = {ps.x * localScale.x, ps.y * localScale.y, ps.z * localScale.z};
+  }
+  worldStale = false;
 }
 
 void Node::SetPosition(Vec3 world) {
   if (!parent) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   Vec3 pp = parent->Position();
   Vec3 ps = parent->LossyScale();
   Vec2 d = Rotate(Vec2{world.x - pp.x, world.y - pp.y}, -parent->Rotation());
-  localPosition = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0,
-                   ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
+  SetLocalPosition({ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0,
+                    ps.z != 0 ? (world.z - pp.z) / ps.z : 0});
 }
 
-float Node::Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
 void Node::SetRotation(float worldDegrees) {
-  localRotation = parent ? worldDegrees - parent->Rotation() : worldDegrees;
-}
-
-Vec3 Node::LossyScale() const {
-  if (!parent) return localScale;
-  Vec3 p = parent->LossyScale();
-  return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
+  SetLocalRotation(parent ? worldDegrees - parent->Rotation() : worldDegrees);
 }
 
 Vec2 Node::Up() const { return Rotate(Vec2{0, 1}, Rotation()); }
@@ -65,6 +102,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   parent = newParent;
   if (parent) parent->children.push_back(this);
   ++structureVersion;
+  MarkMoved();
   PropagateActive();
   if (worldPositionStays) {
     SetPosition(world);

@@ -28,17 +28,31 @@ class Node {
   // Expires when the node is freed; see Ref<T>.
   std::weak_ptr<void> Lifetime() const { return lifetime; }
 
-  // Transform. Rotation is degrees about the z axis.
-  Vec3 localPosition{};
-  Vec3 localScale{1, 1, 1};
-  float localRotation = 0;
-  Vec3 Position() const;
+  // Transform. Rotation is degrees about the z axis. The world transform is kept on the
+  // node and recomputed on first read after this node or an ancestor changed; writing the
+  // bits a field already holds changes nothing.
+  const Vec3& LocalPosition() const { return localPosition; }
+  const Vec3& LocalScale() const { return localScale; }
+  float LocalRotation() const { return localRotation; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalScale(Vec3 s);
+  void SetLocalRotation(float degrees);
+  Vec3 Position() const {
+    if (worldStale) RefreshWorld();
+    return worldPosition;
+  }
   void SetPosition(Vec3 world);
   void SetPosition(Vec2 world) { SetPosition(Vec3{world, Position().z}); }
   Vec2 Position2D() const { return Position().xy(); }
-  float Rotation() const;
+  float Rotation() const {
+    if (worldStale) RefreshWorld();
+    return worldRotation;
+  }
   void SetRotation(float worldDegrees);
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const {
+    if (worldStale) RefreshWorld();
+    return worldScale;
+  }
   // Unit vector of the node's local y axis in the world.
   Vec2 Up() const;
 
@@ -118,7 +132,12 @@ class Node {
     if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
     else return dynamic_cast<T*>(c);  // an interface beside Component
   }
+  friend class Physics2D;
   void Attach(std::unique_ptr<Component> c);
+  // The world transform of this node and everything below it is out of date; the physics
+  // world hears of every node with bodies that goes stale.
+  void MarkMoved();
+  void RefreshWorld() const;
   // Recomputes the cached activeInHierarchy below a change of activeSelf or parent.
   void PropagateActive();
   void RefreshActivation(bool wasActive);
@@ -127,6 +146,15 @@ class Node {
 
   static inline uint64_t structureVersion = 0;
   Scene& scene;
+  Vec3 localPosition{};
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;
+  // Cached world transform; stale implies every descendant is stale too.
+  mutable Vec3 worldPosition{};
+  mutable Vec3 worldScale{1, 1, 1};
+  mutable float worldRotation = 0;
+  mutable bool worldStale = true;
+  int physicsBodies = 0;  // colliders of this node that have a body in the physics world
   Node* parent = nullptr;
   std::vector<Node*> children;
   std::vector<std::unique_ptr<Component>> components;

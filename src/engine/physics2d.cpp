@@ -114,6 +114,8 @@ Physics2D::~Physics2D() {
   for (Collider2D* c : colliders) {
     c->body = nullptr;
     c->fixture = nullptr;
+    c->queued = false;
+    --c->GetNode().physicsBodies;
   }
   world->SetContactListener(nullptr);
 }
@@ -136,6 +138,8 @@ void Physics2D::Add(Collider2D* c) {
   def.angle = c->GetNode().Rotation() * kDeg2Rad;
   def.userData.pointer = reinterpret_cast<uintptr_t>(c);
   c->body = world->CreateBody(&def);
+  c->addOrder = ++nextAddOrder;
+  ++c->GetNode().physicsBodies;
   c->syncedPosition = p;
   c->syncedRotation = c->GetNode().Rotation();
   BuildFixture(c);
@@ -176,6 +180,11 @@ void Physics2D::Remove(Collider2D* c) {
   world->DestroyBody(c->body);  // EndContact for its touching pairs
   c->body = nullptr;
   c->fixture = nullptr;
+  --c->GetNode().physicsBodies;
+  if (c->queued) {
+    c->queued = false;
+    moved.erase(std::find(moved.begin(), moved.end(), c));
+  }
   colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
   // Pairs that never reported an end (not touching any more in Box2D's view) go too.
   for (auto it = contacts.begin(); it != contacts.end();) {
@@ -208,9 +217,25 @@ void Physics2D::Sync(Collider2D* c) {
   c->body->SetTransform(B2(p), rot * kDeg2Rad);
 }
 
-void Physics2D::SyncAll() {
-  for (Collider2D* c : colliders)
+void Physics2D::OnNodeMoved(Node* node) {
+  for (auto& comp : node->Components()) {
+    if (!comp->Is<Collider2D>()) continue;
+    auto* c = static_cast<Collider2D*>(comp.get());
+    if (!c->body || c->queued) continue;
+    c->queued = true;
+    moved.push_back(c);
+  }
+}
+
+void Physics2D::SyncMoved() {
+  if (moved.empty()) return;
+  syncing.swap(moved);
+  std::sort(syncing.begin(), syncing.end(), [](const Collider2D* a, const Collider2D* b) { return a->addOrder < b->addOrder; });
+  for (Collider2D* c : syncing) {
+    c->queued = false;
     if (c->body) Sync(c);
+  }
+  syncing.clear();
 }
 
 void Physics2D::Began(Collider2D* a, Collider2D* b) {
@@ -249,9 +274,12 @@ void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
 }
 
 void Physics2D::Step(double) {
-  for (Collider2D* c : std::vector<Collider2D*>(colliders))
-    if (c->GetNode().IsDestroyed()) Remove(c);
-  SyncAll();
+  for (size_t i = 0; i < colliders.size();) {
+    Collider2D* c = colliders[i];
+    if (c->GetNode().IsDestroyed()) Remove(c);  // drops it from the list
+    if (i < colliders.size() && colliders[i] == c) ++i;
+  }
+  SyncMoved();
   world->Step(0.0f, 1, 1);  // zero time: broad phase and contacts only, no integration
 
   // Exit first (a pair can end and the collider go away), then Enter and Stay.
@@ -278,7 +306,7 @@ void Physics2D::Step(double) {
 
 template <class Pred>
 std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mask, Pred overlaps) {
-  SyncAll();
+  SyncMoved();
   struct Cb : b2QueryCallback {
     std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* f) override {
@@ -332,7 +360,7 @@ std::vector<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float 
   std::vector<RaycastHit2D> out;
   const Vec2 dir = direction.Normalized();
   if (dir.SqrMagnitude() == 0 || !(distance > 0)) return out;
-  SyncAll();
+  SyncMoved();
   struct Cb : b2RayCastCallback {
     std::vector<RaycastHit2D> hits;
     float length = 0;

@@ -60,6 +60,8 @@ class Collider2D : public Component {
   float syncedRotation = 1e30f;
   Vec2 syncedScale{0, 0};
   uint64_t id = 0;
+  uint64_t addOrder = 0;  // place in the world's collider list (rises with every Add)
+  bool queued = false;    // waiting in the world's list of moved colliders
 };
 
 struct RaycastHit2D {
@@ -85,6 +87,7 @@ class Physics2D : public PhysicsSystem {
   // away; then `other` may be null when its memory is gone).
   void Step(double deltaTime) override;
   void OnNodeDestroyed(Node* node) override;
+  void OnNodeMoved(Node* node) override;
 
   // Queries see the current node positions (bodies are synced first). Results are ordered by
   // distance of the collider centre from the query centre, ties by creation order, so they do
@@ -118,7 +121,9 @@ class Physics2D : public PhysicsSystem {
   void Add(Collider2D* c);
   void Remove(Collider2D* c);
   void Sync(Collider2D* c);
-  void SyncAll();
+  // Moves the bodies of the colliders whose nodes moved since the last sync, in the order
+  // they joined the world (Box2D's pair order depends on the order of the moves).
+  void SyncMoved();
   void BuildFixture(Collider2D* c);
   void Began(Collider2D* a, Collider2D* b);
   void Ended(Collider2D* a, Collider2D* b);
@@ -128,7 +133,10 @@ class Physics2D : public PhysicsSystem {
 
   std::unique_ptr<b2World> world;
   std::unique_ptr<Listener> listener;
-  std::vector<Collider2D*> colliders;
+  std::vector<Collider2D*> colliders;  // in addOrder
+  std::vector<Collider2D*> moved;
+  std::vector<Collider2D*> syncing;
+  uint64_t nextAddOrder = 0;
   std::vector<Contact> contacts;
   std::vector<ExitEvent> exits;
   uint64_t nextId = 0;

@@ -12,6 +12,8 @@ class PhysicsSystem {
   virtual void Step(double deltaTime) = 0;
   // A node is going away: forget its colliders before they are freed.
   virtual void OnNodeDestroyed(Node* node) {}
+  // The world transform of a node with bodies changed (it or an ancestor moved).
+  virtual void OnNodeMoved(Node* node) {}
 };
 
 }  // namespace ev

@@ -50,9 +50,9 @@ namespace {
 Node* BuildNode(const json& desc, const std::string& fallbackName, const std::string& prefabName, Scene& scene,
                 Node* parent, AssetDatabase& db) {
   Node* n = scene.CreateNode(desc.value("nodeName", desc.value("name", fallbackName)), parent);
-  if (auto p = desc.find("position"); p != desc.end()) n->localPosition = ReadVec3(*p, {});
-  if (auto s = desc.find("scale"); s != desc.end()) n->localScale = ReadVec3(*s, {1, 1, 1});
-  n->localRotation = JsonGet<float>(desc, "rotation", 0.0f);
+  if (auto p = desc.find("position"); p != desc.end()) n->SetLocalPosition(ReadVec3(*p, {}));
+  if (auto s = desc.find("scale"); s != desc.end()) n->SetLocalScale(ReadVec3(*s, {1, 1, 1}));
+  n->SetLocalRotation(JsonGet<float>(desc, "rotation", 0.0f));
   n->sortingOrder = JsonGet<int>(desc, "sortingOrder", 0);
   if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array()) {
     for (auto& c : *comps) {

@@ -81,7 +81,10 @@ void Drone::FlyToward(Vec2 target, float speed) {
   if (dist <= 0 || !(speed > 0)) return;
   const float step = static_cast<float>(Time::deltaTime) * speed * std::min(dist, 1.0f);
   GetNode().SetPosition(pos + d / dist * std::min(step, dist));
-  if (auto* s = GetNode().Find("Sprite")) s->localScale.x = std::fabs(s->localScale.x) * (d.x < 0 ? -1.0f : 1.0f);
+  if (auto* s = GetNode().Find("Sprite")) {
+    const Vec3 k = s->LocalScale();
+    s->SetLocalScale({std::fabs(k.x) * (d.x < 0 ? -1.0f : 1.0f), k.y, k.z});
+  }
 }
 
 // The march between encounters puts the wave back at the bottom of the track: the drones

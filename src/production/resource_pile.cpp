@@ -65,7 +65,7 @@ void ResourcePile::OnEnable() {
 
 void ResourcePile::OnDisable() {
   if (auto* m = TapManager::Ins()) m->UnregisterTapable(this);
-  if (shakeTimer >= 0 && renderer) renderer->localPosition = shakeHome;
+  if (shakeTimer >= 0 && renderer) renderer->SetLocalPosition(shakeHome);
   shakeTimer = -1;
 }
 
@@ -137,7 +137,7 @@ void ResourcePile::Break() {
     std::vector<Collider2D*> colliders;
     GetNode().GetComponentsInChildren<Collider2D>(colliders);
     for (Collider2D* c : colliders) c->SetEnabled(false);
-    if (shakeTimer >= 0) renderer->localPosition = shakeHome;
+    if (shakeTimer >= 0) renderer->SetLocalPosition(shakeHome);
     shakeTimer = -1;
     sprite->spriteId = SpriteHarvested;
     sprite->ClearMaterialValue(Sprite::kFlashColor);
@@ -148,7 +148,7 @@ void ResourcePile::Break() {
 
 void ResourcePile::Shake(float strength) {
   if (!renderer) return;
-  if (shakeTimer < 0) shakeHome = renderer->localPosition;
+  if (shakeTimer < 0) shakeHome = renderer->LocalPosition();
   shakeTimer = 0;
   shakeStrength = strength;
 }
@@ -160,11 +160,11 @@ void ResourcePile::Update() {
   if (shakeTimer >= 0 && renderer) {
     shakeTimer += 8 * dt;
     if (shakeTimer >= 1) {
-      renderer->localPosition = shakeHome;
+      renderer->SetLocalPosition(shakeHome);
       shakeTimer = -1;
     } else {
       const float dx = shakeStrength * std::sin(shakeTimer * 2 * std::numbers::pi_v<float>);
-      renderer->localPosition = {shakeHome.x + dx, shakeHome.y, shakeHome.z};
+      renderer->SetLocalPosition({shakeHome.x + dx, shakeHome.y, shakeHome.z});
     }
   }
   if (flash > 0 && sprite) {

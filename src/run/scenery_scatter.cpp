@@ -115,7 +115,7 @@ void SceneryScatter::Place(float cameraY) {
     if (Sway != 0) at.x += Sway * std::sin(kTau * (SwayRate * clock + p.phase));
     if (Wrap) at.y = cameraY + Wrapped(at.y - cameraY * Parallax, Period) - Period * 0.5f;
     n.SetPosition(Vec3{at, 0});
-    if (p.turn != 0) n.localRotation = p.turn * clock;
+    if (p.turn != 0) n.SetLocalRotation(p.turn * clock);
   }
 }
 

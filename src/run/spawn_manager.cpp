@@ -381,7 +381,7 @@ std::vector<Entity*> SpawnManager::SpawnEntityGroup(const SpawnGroup& G, EntityG
         });
       }
     }
-    node->localScale = node->localScale * size;
+    node->SetLocalScale(node->LocalScale() * size);
     // Counted as living from the frame it appears (its start sets the health again).
     e->SetCurHealth(e->GetMaxHealth());
     units.push_back(e);

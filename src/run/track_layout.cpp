@@ -23,12 +23,12 @@ void TrackLayout::Start() {
   if (Checkpoint)
     for (float y : spawner->CheckpointHeights())
       if (Node* n = scene.Instantiate(*Checkpoint, &GetNode())) {
-        n->localPosition = {0, y + CheckpointOffset, 0};
+        n->SetLocalPosition({0, y + CheckpointOffset, 0});
         checkpoints.emplace_back(n);
       }
   if (Arena)
     if (Node* n = scene.Instantiate(*Arena, &GetNode())) {
-      n->localPosition = {0, static_cast<float>(spawner->EndYLevel) + ArenaOffset, 0};
+      n->SetLocalPosition({0, static_cast<float>(spawner->EndYLevel) + ArenaOffset, 0});
       arena.Reset(n);
     }
 }

@@ -260,14 +260,14 @@ TEST_F(ActionsTest, GunAimsAtTheTargetWithinItsLimits) {
   Run(json::array({{{"kind", "A_AlignWeapon"}, {"EnableAlignWeapon", true}}}), 1);
   EXPECT_TRUE(ctrl->shouldAlign);
   EXPECT_NEAR(rot->rotation, 1, 1e-3f);
-  EXPECT_NEAR(gun->localRotation, 45, 0.1f);
+  EXPECT_NEAR(gun->LocalRotation(), 45, 0.1f);
   t->GetNode().SetPosition(Vec2{2, -0.5f});
   Step();
   EXPECT_NEAR(rot->rotation, -14.036f / 45, 2e-3f);
   self->SetTarget(nullptr);
   Step();
   EXPECT_FLOAT_EQ(rot->rotation, 0);
-  EXPECT_FLOAT_EQ(gun->localRotation, 0);
+  EXPECT_FLOAT_EQ(gun->LocalRotation(), 0);
 }
 
 TEST_F(ActionsTest, HeroRetargetsOnContactWithACloserEnemy) {

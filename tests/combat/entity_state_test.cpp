@@ -76,7 +76,7 @@ TEST_F(EntityStateTest, ThrowArcsOnceAndASecondPushDoesNotRestartIt) {
   const float arc = v->AirTimer();
   EXPECT_GT(arc, 0);
   EXPECT_LT(arc, 1);
-  EXPECT_GT(v->SpriteHolder->localPosition.y, 0) << "sprite lifted by the arc";
+  EXPECT_GT(v->SpriteHolder->LocalPosition().y, 0) << "sprite lifted by the arc";
   v->Push({0, 1.5f}, true);  // new direction and speed, same arc
   EXPECT_FLOAT_EQ(v->GetMoveDir().y, 1.5f);
   EXPECT_FLOAT_EQ(v->CurrentPush(), 1.5f);
@@ -84,7 +84,7 @@ TEST_F(EntityStateTest, ThrowArcsOnceAndASecondPushDoesNotRestartIt) {
   StepSeconds(1.0);
   EXPECT_FALSE(v->IsAirBorne());
   EXPECT_EQ(v->Animator()->CurrentState(), "lying_down");
-  EXPECT_FLOAT_EQ(v->SpriteHolder->localPosition.y, 0);
+  EXPECT_FLOAT_EQ(v->SpriteHolder->LocalPosition().y, 0);
 }
 
 TEST_F(EntityStateTest, StatCacheHoldsUntilTheTypeIsUpdated) {

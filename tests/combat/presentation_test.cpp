@@ -42,8 +42,8 @@ TEST_F(PresentationTest, EffectRotationAndScaleFollowTheirRanges) {
   Node* fx = Fire({{"TargetType", "SELF"}, {"RandomRotation", {0, 0}}, {"ExtraScale", {0.5, 0.25}}, {"ExtraScaleIsRandom", false}});
   ASSERT_NE(fx, nullptr);
   EXPECT_FLOAT_EQ(fx->Rotation(), 0);
-  EXPECT_FLOAT_EQ(fx->localScale.x, 1.5f);
-  EXPECT_FLOAT_EQ(fx->localScale.y, 1.25f);
+  EXPECT_FLOAT_EQ(fx->LocalScale().x, 1.5f);
+  EXPECT_FLOAT_EQ(fx->LocalScale().y, 1.25f);
   EXPECT_NEAR(fx->Position2D().x, 1, 1e-4f);
   std::set<int> angles;
   bool mirrored = false;
@@ -51,13 +51,13 @@ TEST_F(PresentationTest, EffectRotationAndScaleFollowTheirRanges) {
     Step(5);  // the pooled effect frees itself and is reused
     Node* f = Fire({{"TargetType", "SELF"}, {"RandomRotation", {0, 360}}, {"ExtraScale", {1, 1}}});
     ASSERT_NE(f, nullptr);
-    const float r = f->localRotation;
+    const float r = f->LocalRotation();
     EXPECT_EQ(r, std::floor(r));
     EXPECT_GE(r, 0);
     EXPECT_LT(r, 360);
     angles.insert(static_cast<int>(r));
-    EXPECT_LE(std::fabs(f->localScale.x), 1.0f);
-    mirrored |= f->localScale.x < 0;
+    EXPECT_LE(std::fabs(f->LocalScale().x), 1.0f);
+    mirrored |= f->LocalScale().x < 0;
   }
   EXPECT_GT(angles.size(), 30u);
   EXPECT_TRUE(mirrored) << "random scales between -1 and 1 may mirror the effect";

@@ -159,7 +159,7 @@ TEST_F(ProjectileTest, TimedBlendArrivesAfterOneOverSpeedSeconds) {
 TEST_F(ProjectileTest, HomingTurnsTowardsAMovingTarget) {
   Action({{"Projectile", "PR_Homing"}, {"TargetType", "AUTO_AIM"}, {"TravelSpeed", 4}, {"SkillOnImpact", "SK_Hit"},
           {"ExecuteImpactSkillOnProjectile", true}, {"UseShootersStats", true}});
-  shooter->GetNode().localRotation = 0;  // starts flying up, away from the hero below
+  shooter->GetNode().SetLocalRotation(0);  // starts flying up, away from the hero below
   shooter->RunSkill(LastSkill());
   Step(3);
   ASSERT_EQ(Flying().size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(ProjectileTest, NoTargetFiresNothingAndExitPointsTakeTurns) {
   EXPECT_TRUE(Flying().empty());
 
   Node* s = CreateNode("Gun");
-  for (int i = 0; i < 3; ++i) CreateNode("P" + std::to_string(i), s)->localPosition = {static_cast<float>(i), 0, 0};
+  for (int i = 0; i < 3; ++i) CreateNode("P" + std::to_string(i), s)->SetLocalPosition({static_cast<float>(i), 0, 0});
   auto* provider = s->AddComponent<ProjectileExitPointProvider>();
   provider->ExitPointsNormal = {s->Find("P0"), s->Find("P1"), s->Find("P2")};
   EXPECT_EQ(provider->GetExitPoint(false), s->Find("P0"));

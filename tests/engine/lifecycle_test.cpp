@@ -305,16 +305,52 @@ TEST_F(LifecycleTest, SingletonFindsTheLiveInstanceAndForgetsItWhenFreed) {
 
 TEST_F(LifecycleTest, SetParentKeepsTheWorldPositionAndRefusesCycles) {
   Node* a = CreateNode("A");
-  a->localPosition = {10, 0, 0};
-  a->localScale = {2, 2, 1};
+  a->SetLocalPosition({10, 0, 0});
+  a->SetLocalScale({2, 2, 1});
   Node* b = CreateNode("B");
-  b->localPosition = {14, 4, 0};
+  b->SetLocalPosition({14, 4, 0});
   b->SetParent(a);
-  EXPECT_EQ(b->localPosition, (Vec3{2, 2, 0}));
+  EXPECT_EQ(b->LocalPosition(), (Vec3{2, 2, 0}));
   EXPECT_EQ(b->Position(), (Vec3{14, 4, 0}));
   a->SetParent(b);  // would make a cycle
   EXPECT_EQ(a->Parent(), nullptr);
   EXPECT_EQ(GetScene().Find("A/B"), b);
+}
+
+// The world transform is kept on the node: every change above a node must reach it,
+// however deep, and a read between changes must not keep an old answer.
+TEST_F(LifecycleTest, WorldTransformFollowsEveryChangeAbove) {
+  Node* a = CreateNode("A");
+  Node* b = CreateNode("B", a);
+  Node* c = CreateNode("C", b);
+  b->SetLocalPosition({1, 0, 0});
+  c->SetLocalPosition({0, 1, 0});
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    Vec2 position;
+    float rotation, scale;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {1, 1}, 0, 1},
+      {"root moved", [&] { a->SetLocalPosition({10, 0, 0}); }, {11, 1}, 0, 1},
+      {"root turned", [&] { a->SetLocalRotation(90); }, {9, 1}, 90, 1},
+      {"root scaled", [&] { a->SetLocalScale({2, 2, 1}); }, {8, 2}, 90, 2},
+      {"middle taken out", [&] { b->SetParent(nullptr, false); }, {1, 1}, 0, 1},
+      {"middle put back", [&] { b->SetParent(a, false); }, {8, 2}, 90, 2},
+      {"root set to the bits it holds", [&] { a->SetLocalPosition({10, 0, 0}); }, {8, 2}, 90, 2},
+      {"middle turned back", [&] { b->SetRotation(0); }, {10, 4}, 0, 2},
+      {"leaf placed in the world", [&] { c->SetPosition(Vec2{-3, 5}); }, {-3, 5}, 0, 2},
+      {"root moved again", [&] { a->SetLocalPosition({0, 0, 0}); }, {-13, 5}, 0, 2},
+  };
+  for (const Case& k : cases) {
+    k.apply();
+    const Vec3 p = c->Position();
+    EXPECT_NEAR(p.x, k.position.x, 1e-4f) << k.change;
+    EXPECT_NEAR(p.y, k.position.y, 1e-4f) << k.change;
+    EXPECT_NEAR(c->Rotation(), k.rotation, 1e-4f) << k.change;
+    EXPECT_NEAR(c->LossyScale().x, k.scale, 1e-4f) << k.change;
+  }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(FighterLookTest, EveryTierLooksHarderThanTheOneBefore) {
   // The drawn size follows the tier; the node the fight moves keeps its scale.
   Entity* high = Spawn("E_Shambler", {4, 8}, 3);
   EXPECT_GT(Body(high)->pose.scale.y, 1.05f);
-  EXPECT_FLOAT_EQ(high->GetNode().localScale.y, 1.0f);
+  EXPECT_FLOAT_EQ(high->GetNode().LocalScale().y, 1.0f);
 }
 
 TEST_F(FighterLookTest, EveryEnemyKindHasItsOwnSoundsEffectAndArmourSlots) {

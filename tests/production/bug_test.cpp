@@ -44,7 +44,7 @@ TEST_F(BugTest, ABatComesEveryThreeMinutesAndLeavesAboutAMinuteLater) {
   Step(2, 1.0);
   EXPECT_EQ(bm->BugsCreated(), 1);
   EXPECT_TRUE(bm->GlowBatPtr->IsActive());
-  const Vec3 start = bm->GlowBatPtr->GetNode().localPosition;  // one long frame into its flight
+  const Vec3 start = bm->GlowBatPtr->GetNode().LocalPosition();  // one long frame into its flight
   EXPECT_GT(std::hypot(start.x, start.y), 5.0f);
   EXPECT_LT(std::hypot(start.x, start.y), 10.5f);
   Step(50, 1.0);
@@ -59,7 +59,7 @@ TEST_F(BugTest, ABatComesEveryThreeMinutesAndLeavesAboutAMinuteLater) {
 TEST_F(BugTest, TheBatLeavesOnTheOppositeSideTwiceAsFarOut) {
   BugManager* bm = Make("WithLoot");
   bm->GlowBatPtr->Activate(90);
-  const Vec3 p = bm->GlowBatPtr->GetNode().localPosition;
+  const Vec3 p = bm->GlowBatPtr->GetNode().LocalPosition();
   EXPECT_NEAR(p.x, 10.0f, 1e-4);
   EXPECT_NEAR(p.y, 0.0f, 1e-4);
   EXPECT_FLOAT_EQ(p.z, -5.0f);

@@ -169,18 +169,18 @@ TEST_F(SpawnRules, SpecialUnitsByTheTwoRolls) {
   ASSERT_EQ(units.size(), 4u);
   // Unit 0: boss by kind; 1 and 2: champion kind, boss role; 3: ordinary.
   EXPECT_TRUE(units[0]->IsBoss());
-  EXPECT_FLOAT_EQ(units[0]->GetNode().localScale.x, s.BossScale);
+  EXPECT_FLOAT_EQ(units[0]->GetNode().LocalScale().x, s.BossScale);
   EXPECT_FLOAT_EQ(units[0]->ExtraStatScaling(), G.ExtraStatScalingBoss);
   EXPECT_EQ(units[0]->ID, "E_Strong");  // window shifted by 2 over two kinds: the last one
   for (int i : {1, 2}) {
     EXPECT_TRUE(units[i]->IsBoss());
     EXPECT_FALSE(units[i]->IsChampion());
-    EXPECT_FLOAT_EQ(units[i]->GetNode().localScale.x, s.ChampionScale);
+    EXPECT_FLOAT_EQ(units[i]->GetNode().LocalScale().x, s.ChampionScale);
     EXPECT_EQ(units[i]->ID, "E_Strong");
   }
   EXPECT_FALSE(units[3]->IsBoss());
   EXPECT_FALSE(units[3]->IsChampion());
-  EXPECT_FLOAT_EQ(units[3]->GetNode().localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(units[3]->GetNode().LocalScale().x, 1.0f);
   EXPECT_EQ(units[3]->ID, "E_Weak");
 
   G.ChanceBoss = 0;  // only the champion roll hits

@@ -260,7 +260,7 @@ TEST_F(TournamentUi, TheScreenJoinsThroughItsConfirmationAndMarksThePlayersBand)
   EXPECT_FALSE(p.coverShown);
   EXPECT_EQ(p.placeText, "Current Place: 1/100");
   EXPECT_TRUE(p.Entries[0].highlighted);
-  EXPECT_FLOAT_EQ(p.Entries[0].Root.Get()->localScale.x, 1.05f);
+  EXPECT_FLOAT_EQ(p.Entries[0].Root.Get()->LocalScale().x, 1.05f);
   EXPECT_TRUE(p.Entries[0].Mark.Get()->ActiveSelf());
   EXPECT_FALSE(p.Entries[1].highlighted);
 

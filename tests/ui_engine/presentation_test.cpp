@@ -63,7 +63,7 @@ TEST_F(PresentationTest, FloatingTextMovesFadesAndHides) {
   t->OnFinished.Subscribe([&] { ++finished; });
   t->Show("-12", Color::White(), 1.0f);
   Step(30, 1.0 / 60);  // half a second: y = 2*0.5 - 0.5*4*0.25 (in frame steps, about 0.5)
-  EXPECT_NEAR(n->localPosition.y, 0.5f, 0.05f);
+  EXPECT_NEAR(n->LocalPosition().y, 0.5f, 0.05f);
   EXPECT_NEAR(t->alpha, 1.0f, 0.05f);
   Step(15, 1.0 / 60);  // 0.75: half-way through the fade
   EXPECT_NEAR(t->alpha, 0.5f, 0.05f);
@@ -186,7 +186,7 @@ TEST(SoundFolderIndexTest, NonWaveFileHasNoLength) {
 
 TEST_F(PresentationTest, CameraMapsWorldAndScreenBothWaysAtTwoWindowSizes) {
   Node* camNode = CreateNode("Camera");
-  camNode->localPosition = {2, 10, 0};
+  camNode->SetLocalPosition({2, 10, 0});
   auto* cam = camNode->AddComponent<Camera2D>();
   cam->orthographicSize = 8;
   EXPECT_EQ(Camera2D::Main(), cam);

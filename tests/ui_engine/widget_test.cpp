@@ -125,7 +125,7 @@ TEST_F(WidgetTest, StretchedAndNestedWidgetsFollowTheirParent) {
 TEST_F(WidgetTest, NodeScaleAndPoseChangeTheDrawnRectangleAroundThePivot) {
   Widget* w = Add("Pop");
   w->SetSize({100, 100}).SetPivot({0, 0});  // centre anchor, pivot bottom-left -> (540, 960)
-  w->GetNode().localScale = {2, 2, 1};
+  w->GetNode().SetLocalScale({2, 2, 1});
   ExpectRect(w->VisualCanvasRect(), 540, 960, 200, 200);
   Widget* child = Add("Child", &w->GetNode());
   child->Stretch();
@@ -142,7 +142,7 @@ TEST_F(WidgetTest, NodeScaleAndPoseChangeTheDrawnRectangleAroundThePivot) {
 TEST_F(WidgetTest, DrawnRectangleOfDeepChainsCarriesTheScaleAbove) {
   Widget* top = Add("Top");
   top->SetSize({100, 100}).SetPivot({0, 0});
-  top->GetNode().localScale = {2, 2, 1};
+  top->GetNode().SetLocalScale({2, 2, 1});
   std::vector<Widget*> chain{top};
   for (int i = 1; i <= 60; ++i) {
     Widget* w = Add("Level" + std::to_string(i), &chain.back()->GetNode());

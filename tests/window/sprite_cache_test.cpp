@@ -201,7 +201,7 @@ class SpriteCacheDrawTest : public test::SceneFixture {
 
 TEST_F(SpriteCacheDrawTest, MirroredAndTurnedFormsLandWhereSdlsOwnTransformPutsThem) {
   Node* n = CreateNode("Ell");
-  n->localPosition = {0.3f, -0.7f, 0};
+  n->SetLocalPosition({0.3f, -0.7f, 0});
   auto* s = n->AddComponent<Sprite>();
   s->spriteId = "test_ell";
   s->size = {4.37f, 2.19f};  // 262 x 131 px: not a size step
@@ -213,7 +213,7 @@ TEST_F(SpriteCacheDrawTest, MirroredAndTurnedFormsLandWhereSdlsOwnTransformPutsT
                {-33, true, {0.5f, 0.3f}},  {90, false, {0.0f, 0.5f}}, {145, true, {0.8f, 0.1f}},
                {-0.3f, false, {0.5f, 0.5f}}};
   for (const Case& c : cases) {
-    n->localRotation = c.rotation;
+    n->SetLocalRotation(c.rotation);
     s->flipX = c.flipX;
     s->pivot = c.pivot;
     Step();
@@ -246,8 +246,8 @@ TEST_F(SpriteCacheDrawTest, MirroredAndTurnedFormsLandWhereSdlsOwnTransformPutsT
 TEST_F(SpriteCacheDrawTest, ASecondFrameMakesNothingNewAndPicturesAreDrawnAtTheirOwnSize) {
   for (int i = 0; i < 6; ++i) {
     Node* n = CreateNode("Ell" + std::to_string(i));
-    n->localPosition = {-3.0f + i, 2.0f - i, 0};
-    n->localRotation = i * 25.0f;
+    n->SetLocalPosition({-3.0f + i, 2.0f - i, 0});
+    n->SetLocalRotation(i * 25.0f);
     auto* s = n->AddComponent<Sprite>();
     s->spriteId = "test_ell";
     s->size = {1.1f + 0.13f * i, 0.6f + 0.05f * i};
@@ -294,7 +294,7 @@ TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsDrawnInBandsMadeAsTheyC
   long made = renderer->Sprites().Made();
   renderer->Draw(&GetScene(), 540, 960);
   EXPECT_EQ(renderer->Sprites().Made(), made);
-  n->localPosition = {0, 2.0f * sdl::Renderer::kBandHeight / 60, 0};
+  n->SetLocalPosition({0, 2.0f * sdl::Renderer::kBandHeight / 60, 0});
   Step();
   renderer->Draw(&GetScene(), 540, 960);
   EXPECT_GT(renderer->Sprites().Made(), made);
@@ -391,7 +391,7 @@ TEST_F(SpriteCacheDrawTest, AGroundCoveringTheViewLeavesNoGapWhereItEnds) {
       {"covering it again", 0.5f, false},
   };
   for (const Case& c : cases) {
-    n->localPosition = {c.x, 0, 0};
+    n->SetLocalPosition({c.x, 0, 0});
     Step();
     renderer->Draw(&GetScene(), 540, 960);
     const auto px = Pixels();

@@ -72,7 +72,7 @@ class WindowTest : public test::SceneFixture {
   }
   Sprite* AddSprite(const std::string& id, Vec2 at, float size = 2) {
     Node* n = CreateNode(id);
-    n->localPosition = {at.x, at.y, 0};
+    n->SetLocalPosition({at.x, at.y, 0});
     auto* s = n->AddComponent<Sprite>();
     s->spriteId = id;
     s->size = {size, size};

@@ -47,7 +47,7 @@ Routine A_VFX::Execute(Entity* entity, Skill*) {
     if (Node* fx = pool->GetObject(Effect)) {
       fx->SetPosition(Vec3{at, 0});
       fx->SetRotation(static_cast<float>(rot));
-      fx->localScale = scale;
+      fx->SetLocalScale(scale);
     }
   };
   using T = A_Attack::TargetTypes;

@@ -29,10 +29,10 @@ void FloatingText::Step(float dt) {
   } else {
     progress += dt / lifetime;
   }
-  Vec3 p = GetNode().localPosition;
+  Vec3 p = GetNode().LocalPosition();
   p.x += velocity.x * dt;
   p.y += velocity.y * dt;
-  GetNode().localPosition = p;
+  GetNode().SetLocalPosition(p);
   velocity.y -= gravity * dt;
   scale += scaleGrowth * dt;
   if (progress >= fadeStartAt && fadeStartAt < 1.0f)

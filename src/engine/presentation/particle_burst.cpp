@@ -83,8 +83,8 @@ void ParticleBurst::Apply() {
   const float fade = life <= fadeFrom ? 1.0f : Clamp01((1 - life) / std::max(1e-3f, 1 - fadeFrom));
   for (Piece& p : pieces) {
     Node& n = p.sprite->GetNode();
-    n.localPosition = {p.offset.x, p.offset.y, 0};
-    n.localRotation = p.rotation;
+    n.SetLocalPosition({p.offset.x, p.offset.y, 0});
+    n.SetLocalRotation(p.rotation);
     p.sprite->color.a = p.baseAlpha * fade;
   }
 }

@@ -30,8 +30,8 @@ void TimedEffect::Update() {
   float dt = static_cast<float>(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
   elapsed += dt;
   if (velocity.x != 0 || velocity.y != 0) {
-    Vec3 p = GetNode().localPosition;
-    GetNode().localPosition = {p.x + velocity.x * dt, p.y + velocity.y * dt, p.z};
+    Vec3 p = GetNode().LocalPosition();
+    GetNode().SetLocalPosition({p.x + velocity.x * dt, p.y + velocity.y * dt, p.z});
   }
   if (fadeOutSeconds > 0 && baseAlpha >= 0)
     if (auto* sprite = GetNode().GetComponentInChildren<Sprite>(true)) {

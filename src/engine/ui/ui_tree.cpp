@@ -27,7 +27,7 @@ struct Mapping {
 };
 
 Mapping PoseMapping(const Widget& w, const Rect& r) {
-  Vec3 s = w.GetNode().localScale;
+  Vec3 s = w.GetNode().LocalScale();
   float sx = s.x * w.pose.scale.x, sy = s.y * w.pose.scale.y;
   float px = r.x + r.width * w.pivot.x, py = r.y + r.height * w.pivot.y;
   return {sx, sy, px - px * sx + w.pose.offset.x, py - py * sy + w.pose.offset.y};

@@ -17,7 +17,7 @@ Rect ReferenceCanvas() { return {0, 0, ScreenLayout::kReferenceWidth, ScreenLayo
 
 // Applies the pose offset and the node scale of w to r around its pivot.
 Rect PoseRect(const Widget& w, Rect r) {
-  Vec3 s = w.GetNode().localScale;
+  Vec3 s = w.GetNode().LocalScale();
   float sx = s.x * w.pose.scale.x, sy = s.y * w.pose.scale.y;
   float px = r.x + r.width * w.pivot.x, py = r.y + r.height * w.pivot.y;
   Rect out{px + (r.x - px) * sx, py + (r.y - py) * sy, r.width * sx, r.height * sy};

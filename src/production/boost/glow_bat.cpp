@@ -32,7 +32,7 @@ void GlowBat::Activate() { Activate(Random::Range(0, 359)); }
 void GlowBat::Activate(int angleDegrees) {
   const float a = static_cast<float>(angleDegrees) * kDegToRad;
   GetNode().SetActive(true);
-  GetNode().localPosition = {10 * std::sin(a), 10 * std::cos(a), defaultZ};
+  GetNode().SetLocalPosition({10 * std::sin(a), 10 * std::cos(a), defaultZ});
   endPoint = {-20 * std::sin(a), -20 * std::cos(a)};
   lastTarget = {0, 0};
   isActive = true;
@@ -62,9 +62,10 @@ Routine GlowBat::Hop(Vec2 hop) {
     const float k = std::min(dt, 1.0f);
     lastTarget.x += (hop.x - lastTarget.x) * k;
     lastTarget.y += (hop.y - lastTarget.y) * k;
-    Vec3& p = GetNode().localPosition;
+    Vec3 p = GetNode().LocalPosition();
     p.x += lastTarget.x * dt * FlySpeed;
     p.y += lastTarget.y * dt * FlySpeed;
+    GetNode().SetLocalPosition(p);
     if (Sprite* s = GetComponent<Sprite>(); s && lastTarget.x != 0) s->flipX = lastTarget.x < 0;
   }
 }
@@ -72,12 +73,12 @@ Routine GlowBat::Hop(Vec2 hop) {
 Routine GlowBat::Flight() {
   const double wanderEnd = Time::unscaledTime + kWanderSeconds;
   while (Time::unscaledTime < wanderEnd) {
-    const Vec3 p = GetNode().localPosition;
+    const Vec3 p = GetNode().LocalPosition();
     co_await Hop({-0.2f * p.x + Random::Range(-1.5f, 1.5f), -0.2f * p.y + Random::Range(-1.5f, 1.5f)});
   }
   const double leaveEnd = Time::unscaledTime + kLeaveSeconds;
   while (Time::unscaledTime < leaveEnd) {
-    const Vec3 p = GetNode().localPosition;
+    const Vec3 p = GetNode().LocalPosition();
     co_await Hop({0.3f * (endPoint.x - p.x) + Random::Range(-1.5f, 1.5f),
                   0.3f * (endPoint.y - p.y) + Random::Range(-1.5f, 1.5f)});
   }

@@ -108,7 +108,7 @@ void UIEventPanelView::Refresh() {
     row->text = e.placeText + "   " + std::to_string(e.points) + " pts   x" + std::to_string(e.gems) + " gems   x" +
                 std::to_string(e.tokens) + " nuggets";
     row->color = e.current ? ui::Palette::Good : ui::Palette::Text;
-    back->GetNode().localScale = e.current ? Vec3{1.05f, 1.05f, 1} : Vec3{1, 1, 1};
+    back->GetNode().SetLocalScale(e.current ? Vec3{1.05f, 1.05f, 1} : Vec3{1, 1, 1});
   }
   if (Image* c = cover.Get()) Show(c->GetNode(), p.cover);
   if (Button* b = start.Get()) {

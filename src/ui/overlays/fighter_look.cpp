@@ -76,12 +76,12 @@ void FighterLook::MakeRings() {
   Node& node = e->GetNode();
   const float scale = std::max(1e-3f, std::fabs(node.LossyScale().x));
   const float radius = e->Collider() ? e->Collider()->WorldRadius() / scale : 0.4f;
-  const Vec3 feet = e->ShadowHolder ? e->ShadowHolder->localPosition : Vec3{0, -radius, 0};
+  const Vec3 feet = e->ShadowHolder ? e->ShadowHolder->LocalPosition() : Vec3{0, -radius, 0};
   int i = 0;
   for (const AuraController::AuraMeta& meta : auras->Auras) {
     if (!meta.Aura) continue;
     Node* n = GetScene().CreateNode("AuraRing" + std::to_string(i), &node);
-    n->localPosition = feet;
+    n->SetLocalPosition(feet);
     auto* ring = n->AddComponent<Sprite>();
     ring->spriteId = settings->RingSprite;
     const float grow = 1 + settings->RingSpacing * static_cast<float>(i);
@@ -176,7 +176,7 @@ void FighterLook::ShowDeath() {
     if (Node* fx = pool->GetObject(kind.DeathEffect)) {
       const float size = std::fabs(e->GetNode().LossyScale().y) * kind.DeathEffectScale;
       fx->SetPosition(Vec3{e->Position(), 0});
-      fx->localScale = {size, size, 1};
+      fx->SetLocalScale({size, size, 1});
     }
 }
 

@@ -21,7 +21,7 @@ void UIRefineryIngot::ResetIngot() {
   if (auto* img = GetNode().GetComponent<Image>()) img->SetEnabled(false);
   if (auto* w = GetNode().GetComponent<Widget>()) {
     w->SetPosition(From);
-    GetNode().localScale = {1, 1, 1};
+    GetNode().SetLocalScale({1, 1, 1});
   }
 }
 
@@ -42,10 +42,10 @@ Routine UIRefineryIngot::Fly() {
   // A short pop where the run ended.
   for (float t = 0; t < DelayBeforeTweening; t += static_cast<float>(Time::unscaledDeltaTime)) {
     const float s = 1 + 0.35f * std::clamp(1 - std::abs(2 * t / std::max(0.01f, DelayBeforeTweening) - 1), 0.0f, 1.0f);
-    GetNode().localScale = {s, s, 1};
+    GetNode().SetLocalScale({s, s, 1});
     co_await NextFrame();
   }
-  GetNode().localScale = {1, 1, 1};
+  GetNode().SetLocalScale({1, 1, 1});
   state = "IngotCollected";
   float progress = 0;
   while (progress < 1) {

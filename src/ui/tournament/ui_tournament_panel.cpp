@@ -183,7 +183,7 @@ void UITournamentPanel::Refresh() {
   for (size_t i = 0; i < Entries.size(); ++i) {
     TournamentPrizeRow& e = Entries[i];
     e.highlighted = static_cast<int>(i) == highlight;
-    if (Node* r = e.Root.Get()) r->localScale = e.highlighted ? Vec3{1.05f, 1.05f, 1} : Vec3{1, 1, 1};
+    if (Node* r = e.Root.Get()) r->SetLocalScale(e.highlighted ? Vec3{1.05f, 1.05f, 1} : Vec3{1, 1, 1});
     if (Text* b = e.Band.Get()) b->color = e.highlighted ? ui::Palette::Good : ui::Palette::Text;
     if (Node* m = e.Mark.Get()) m->SetActive(e.highlighted);
   }
