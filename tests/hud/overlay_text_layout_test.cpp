@@ -36,12 +36,15 @@ std::string Describe(const OverlayTextLayout::Placed& p) {
          std::to_string(p.rect.width) + "x" + std::to_string(p.rect.height) + ")";
 }
 
-// Every pair of drawn texts that overlaps by more than the margin.
+// Every pair of drawn texts (or a text and a part of the screen kept clear) that overlaps by
+// more than the margin. The screen's own parts may touch each other.
 std::vector<std::string> Overlaps(const std::vector<OverlayTextLayout::Placed>& texts) {
+  using Kinds = OverlayTextLayout::Kinds;
   std::vector<std::string> out;
   for (size_t i = 0; i < texts.size(); ++i)
     for (size_t j = i + 1; j < texts.size(); ++j)
-      if (OverlayTextLayout::Overlap(texts[i].rect, texts[j].rect, kMargin))
+      if (!(texts[i].kind == Kinds::HUD && texts[j].kind == Kinds::HUD) &&
+          OverlayTextLayout::Overlap(texts[i].rect, texts[j].rect, kMargin))
         out.push_back(Describe(texts[i]) + " and " + Describe(texts[j]));
   return out;
 }
@@ -186,6 +189,48 @@ TEST_F(BusyFightTest, NoTwoOverlayTextsOverlapInABusyFrame) {
   EXPECT_GE(platesShown, 1);
   const auto overlaps = Overlaps(texts);
   EXPECT_TRUE(overlaps.empty()) << overlaps.size() << " overlaps, first: " << overlaps.front();
+}
+
+// A boss that walks in at the top of the view: its name plate keeps clear of the wave label
+// and the header, and stays on the screen when the boss stands at the very top.
+TEST_F(BusyFightTest, ABossAtTheTopOfTheViewKeepsItsPlateClearOfTheWaveLabel) {
+  LoadGameData();
+  BuildGameScene();
+  Step(3);
+  StepSeconds(4);
+  Camera2D* cam = Camera2D::Main();
+  ASSERT_NE(cam, nullptr);
+  int hudShown = 0;
+  for (const auto& t : OverlayTextLayout::Collect()) hudShown += t.kind == OverlayTextLayout::Kinds::HUD;
+  EXPECT_GE(hudShown, 2) << "the header and the wave label are among the texts kept apart";
+  // World units under the view's top edge (the plate over the header, over the wave label,
+  // above the screen) and fractions of the half width across.
+  for (float below : {2.5f, 3.6f, 0.3f})
+    for (float across : {-0.6f, 0.0f, 0.45f}) {
+      const std::string where = std::to_string(below) + " under the top, " + std::to_string(across) + " across";
+      auto spot = [&] { return cam->Center() + Vec2{across * cam->HalfExtents().x, cam->HalfExtents().y - below}; };
+      Node* n = GetScene().Instantiate(*Assets().Get<Prefab>("E_Shambler"), Vec3{spot(), 0});
+      Entity* boss = n->GetComponent<Entity>();
+      boss->SetBoss();
+      for (int i = 0; i < 4; ++i) {
+        n->SetPosition(Vec3{spot(), 0});  // held there while the plate is made and follows
+        Step();
+      }
+      auto* look = boss->GetComponent<FighterLook>();
+      ASSERT_TRUE(look && look->Plate()) << where;
+      const auto texts = OverlayTextLayout::Collect();
+      int plates = 0;
+      for (const auto& t : texts)
+        if (t.kind == OverlayTextLayout::Kinds::NAME_PLATE && t.text.find("Boss") != std::string::npos) {
+          ++plates;
+          EXPECT_LE(t.rect.y + t.rect.height, 1920.0f) << where << ": " << Describe(t) << " is on the screen";
+        }
+      EXPECT_EQ(plates, 1) << where;
+      const auto overlaps = Overlaps(texts);
+      EXPECT_TRUE(overlaps.empty()) << where << ": " << overlaps.size() << " overlaps, first: " << overlaps.front();
+      GetScene().Destroy(n);
+      Step();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/ui/widget.h"
 #include "engine/wall_clock.h"
 #include "production/boost/bug_manager.h"
+#include "ui/overlays/ui_keep_clear.h"
 #include "ui/buffs/ui_temp_buff_icons.h"
 #include "ui/common/ui_build.h"
 #include "ui/generator/ui_generator_notifier.h"
@@ -55,6 +56,7 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
 
   Button* gen = ui::PushButton(panel, "GeneratorButton", "ui_button", "", 30, {0, 1}, {110, -560}, {170, 170});
   ui::Picture(&gen->GetNode(), "Icon", "generator", {0.5f, 0.5f}, {0, 10}, {130, 130});
+  gen->GetNode().AddComponent<UIKeepClear>();
   ui::Label(&gen->GetNode(), "Label", "Generator", 26, {0.5f, 0}, {0, 18}, {170, 36});
   auto* notifier = gen->GetNode().AddComponent<UIGeneratorNotifier>();
   notifier->Mark = &Mark(&gen->GetNode())->GetNode();
@@ -65,6 +67,7 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
 
   Button* speed = ui::PushButton(panel, "SpeedUpButton", "ui_button", "", 32, {0, 1}, {110, -760}, {190, 150});
   auto* speedView = speed->GetNode().AddComponent<UISpeedUpButton>();
+  speed->GetNode().AddComponent<UIKeepClear>();
   Widget* icons = ui::Group(&speed->GetNode(), "Icons");
   ui::Fill(&icons->GetNode());
   ui::Picture(&icons->GetNode(), "Icon", "icon_gamespeed", {0.5f, 0.5f}, {-30, 8}, {90, 90});
@@ -77,6 +80,7 @@ void BuildBoostHud(Scene& scene, AssetDatabase& db) {
 
   Button* gems = ui::PushButton(panel, "FreeGemsButton", "ui_button", "Free Gems!", 30, {0, 1}, {110, -930},
                                         {190, 110});
+  gems->GetNode().AddComponent<UIKeepClear>();
   auto* reminder = panel->AddComponent<UIFreeGemsReminder>();
   reminder->ReminderButton = gems;
   gems->onClick.Subscribe([reminder] { reminder->OpenStore(); });

@@ -1,3 +1,4 @@
+#include "ui/overlays/ui_keep_clear.h"
 #include "ui/hud/game_hud.h"
 
 #include "economy/resource_type.h"
@@ -104,6 +105,7 @@ void GameHud::Build(Scene& scene) {
 
 void GameHud::BuildHeader(Node* panel) {
   Widget* row = ui::Box(panel, "Header", {0.5f, 1}, {0.5f, 1}, {0, -24}, {1040, 92});
+  row->GetNode().AddComponent<UIKeepClear>();
   auto* layout = row->GetNode().AddComponent<RowLayout>();
   layout->spacing = 18;
   layout->mainAlignment = LayoutGroup::Alignments::CENTER;
@@ -125,6 +127,7 @@ void GameHud::BuildHeader(Node* panel) {
 
 void GameHud::BuildWave(Node* panel) {
   Widget* box = ui::Box(panel, "Wave", {0.5f, 1}, {0.5f, 1}, {0, -134}, {760, 150});
+  box->GetNode().AddComponent<UIKeepClear>();
   Text* label = ui::Label(&box->GetNode(), "WaveLabel", "", 60, {0.5f, 1}, {0, -44}, {760, 84});
   auto* display = label->GetNode().AddComponent<UIWaveDisplay>();
   display->Format = WaveFormat;
@@ -153,6 +156,7 @@ void GameHud::BuildBottom(Node* panel) {
 
   // Bomb buttons, stacked at the right edge above the hero bar.
   Widget* bombs = ui::Box(panel, "Bombs", {1, 0}, {1, 0}, {-24, base + 230}, {190, 420});
+  bombs->GetNode().AddComponent<UIKeepClear>();
   auto* column = bombs->GetNode().AddComponent<ColumnLayout>();
   column->spacing = 24;
   column->mainAlignment = LayoutGroup::Alignments::END;
@@ -167,11 +171,13 @@ void GameHud::BuildBottom(Node* panel) {
     if (GameManager* gm = GameManager::Ins()) gm->ToggleIdleMode();
   });
   idleButton.Reset(idle);
+  idle->GetNode().AddComponent<UIKeepClear>();
   if (Node* l = idle->GetNode().Find("Label")) idleLabel.Reset(l->GetComponent<Text>());
 
   // Giving up a wave that cannot be won: the loss plays and the wave goes back by one.
   Button* retreat = ui::PushButton(panel, "RetreatButton", "ui_button", "Retreat", 38, {0, 0}, {160, base + 430},
                                    {270, 96});
+  retreat->GetNode().AddComponent<UIKeepClear>();
   retreat->onClick.Subscribe([] {
     if (GameManager* gm = GameManager::Ins()) gm->ResetGame();
   });

@@ -6,6 +6,7 @@
 #include "engine/ui/widget.h"
 #include "liveops/ui_task_manager.h"
 #include "ui/common/ui_build.h"
+#include "ui/overlays/ui_keep_clear.h"
 
 namespace ev {
 
@@ -16,6 +17,7 @@ constexpr float kTop = 300, kHeight = 170;
 UITaskBarView* UITaskBarView::Create(Scene&, Node* hud) {
   Image* bg = ui::Block(hud, "TaskBar", ui::Palette::Surface);
   bg->raycastTarget = true;
+  bg->GetNode().AddComponent<UIKeepClear>();  // over the field's top: plates drop below it
   ui::TopStrip(&bg->GetNode(), kTop, kHeight, 30);
   Node* bar = &bg->GetNode();
   auto* v = bar->AddComponent<UITaskBarView>();

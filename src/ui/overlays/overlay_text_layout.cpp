@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "combat/popoff_text_manager.h"
 #include "combat/ui_damage_number.h"
@@ -16,6 +17,7 @@
 #include "ui/hud/ui_gain_column.h"
 #include "ui/overlays/ui_entity_info_manager.h"
 #include "ui/overlays/ui_entity_info_name.h"
+#include "ui/overlays/ui_keep_clear.h"
 
 namespace ev {
 
@@ -31,6 +33,14 @@ void AddLines(UIScroller* scroller, std::vector<OverlayTextLayout::Placed>& out)
     if (UIPrestigeInfo* line = ref.Get(); line && Shown(*line) && line->Alpha() > 0)
       if (Text* t = line->Label(); t && !t->text.empty())
         out.push_back({OverlayTextLayout::Kinds::GAIN_LINE, OverlayTextLayout::InkRect(*t), t->text});
+}
+
+// The parts of the game screen over the field that texts keep clear of, as their rectangles.
+void AddHud(std::vector<OverlayTextLayout::Placed>& out) {
+  for (UIKeepClear* k : UIKeepClear::Enabled())
+    if (Shown(*k))
+      if (const Widget* w = k->GetComponent<Widget>())
+        out.push_back({OverlayTextLayout::Kinds::HUD, w->VisualCanvasRect(), k->GetNode().name});
 }
 
 std::vector<UIEntityInfoName*> Plates() {
@@ -54,10 +64,12 @@ std::vector<UIDamageNumber*> Numbers() {
 
 // The nearest spot around r that is clear of every placed rectangle: spots on a grid of half
 // the text's size, ring by ring, nearest first (upward before downward at equal distance);
-// r itself when none of the tried spots is clear.
-Vec2 FreeShift(const Rect& r, const std::vector<Rect>& placed, int tries, float gap, float minX, float maxX) {
+// r itself when none of the tried spots is clear. Spots past the sides or above maxY are not
+// clear.
+Vec2 FreeShift(const Rect& r, const std::vector<Rect>& placed, int tries, float gap, float minX, float maxX,
+               float maxY = std::numeric_limits<float>::infinity()) {
   auto clear = [&](const Rect& c) {
-    if (c.x < minX || c.x + c.width > maxX) return false;
+    if (c.x < minX || c.x + c.width > maxX || c.y + c.height > maxY) return false;
     for (const Rect& p : placed)
       if (OverlayTextLayout::Overlap(c, p, -gap)) return false;
     return true;
@@ -124,6 +136,7 @@ std::vector<OverlayTextLayout::Placed> OverlayTextLayout::Collect() {
     AddLines(gains->ScrollerRight(), out);
     AddLines(gains->ScrollerLeft(), out);
   }
+  AddHud(out);
   for (UIEntityInfoName* p : Plates()) out.push_back({Kinds::NAME_PLATE, InkRect(*p->TextName()), p->TextName()->text});
   for (UIDamageNumber* n : Numbers()) out.push_back({Kinds::NUMBER, NumberRect(*n), n->Text()});
   return out;
@@ -141,13 +154,28 @@ void OverlayTextLayout::Arrange() {
       if (auto* column = s ? s->GetComponent<UIGainColumn>() : nullptr)
         if (Widget* b = column->Backing(); b && b->GetNode().ActiveInHierarchy()) placed.push_back(b->VisualCanvasRect());
   }
+  std::vector<Placed> hud;
+  AddHud(hud);
+  // Top first: a plate dropped below one may land on the next.
+  std::stable_sort(hud.begin(), hud.end(), [](const Placed& a, const Placed& b) { return a.rect.y > b.rect.y; });
+  for (const Placed& h : hud) placed.push_back(h.rect);
   const float minX = FieldMargin, maxX = ScreenLayout::kReferenceWidth - FieldMargin;
-  // Plates step to the nearest clear spot over their fighter, as numbers do after them.
+  // Plates step to the nearest clear spot over their fighter, as numbers do after them. A
+  // fighter at the top of the view keeps its plate on the screen and drops it straight below
+  // the wide parts of the screen kept clear there (the header, the wave label, the task bar)
+  // before that: going round them would take more spots than are tried.
+  const float maxY = ScreenLayout::kReferenceHeight - FieldMargin;
   for (UIEntityInfoName* p : Plates()) {
     Rect r = InkRect(*p->TextName());
     if (Widget* w = p->GetComponent<Widget>()) {
-      const Vec2 shift = FreeShift(r, placed, Search, Gap, minX, maxX);
-      w->anchoredPosition += shift;
+      const float top = r.y;
+      r.y = std::min(r.y, maxY - r.height);
+      for (const Placed& h : hud)
+        if (h.rect.width >= ScreenLayout::kReferenceWidth * 0.5f && Overlap(r, h.rect, -Gap))
+          r.y = h.rect.y - Gap - r.height;
+      const float down = r.y - top;
+      const Vec2 shift = FreeShift(r, placed, Search, Gap, minX, maxX, maxY);
+      w->anchoredPosition += Vec2{shift.x, down + shift.y};
       r.x += shift.x;
       r.y += shift.y;
     }

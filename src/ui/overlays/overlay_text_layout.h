@@ -1,5 +1,6 @@
 // Keeps the texts over the fight from piling up: the gain lines hold their column, name
-// plates step aside from the column and from each other, and each damage number that would
+// plates step aside from the column, from the parts of the screen marked UIKeepClear (the
+// header, the wave label, the task bar) and from each other, and each damage number that would
 // land on a text already placed (older numbers first) moves to the nearest free spot around
 // it. Rectangles are estimated from the text (TextMetrics), so the headless game lays out
 // exactly as the window does. It runs after the overlays have followed their fighters.
@@ -21,7 +22,8 @@ class Text;
 
 class OverlayTextLayout : public Singleton<OverlayTextLayout> {
  public:
-  enum class Kinds { GAIN_LINE, NAME_PLATE, NUMBER };
+  // HUD: a part of the game screen over the field (UIKeepClear) that texts keep clear of.
+  enum class Kinds { GAIN_LINE, NAME_PLATE, NUMBER, HUD };
   struct Placed {
     Kinds kind;
     Rect rect;  // canvas units, y up

@@ -1,3 +1,4 @@
+#include "ui/overlays/ui_keep_clear.h"
 #include "ui/tournament/tournament_screens.h"
 
 #include "engine/log.h"
@@ -105,6 +106,7 @@ void BuildTournamentScreens(Scene& scene, AssetDatabase&) {
     // In the left column under the free gems button, above the retreat button: clear of the
     // task bar, which the normal run shows across the top.
     ui::At(&button->GetNode(), {0, 1}, {8, -1010}, {220, 190});
+    button->GetNode().AddComponent<UIKeepClear>();
     UITournamentBanner::Create(panel);
     UITournamentUpgradeButton::Create(panel);
   } else {
