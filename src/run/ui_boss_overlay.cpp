@@ -15,6 +15,7 @@ void UIBossOverlay::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   AnimWin = JsonGet<std::string>(f, "AnimWin", AnimWin);
   AnimLoss = JsonGet<std::string>(f, "AnimLoss", AnimLoss);
   AnimLength = JsonGet<float>(f, "AnimLength", AnimLength);
+  BackgroundFadeSpeed = std::max(0.0f, JsonGet<float>(f, "BackgroundFadeSpeed", BackgroundFadeSpeed));
 }
 
 void UIBossOverlay::Awake() {
@@ -33,8 +34,12 @@ void UIBossOverlay::PlayAnimation(bool won, std::function<void()> endCallback) {
   playingState = won ? AnimWin : AnimLoss;
   callback = std::move(endCallback);
   if (signal) StopRoutine(signal);
-  if (GetNode().ActiveInHierarchy()) signal = StartRoutine(SignalEnd(AnimLength));
-  else TriggerEvent();  // nothing would ever play it: signal at once
+  if (GetNode().ActiveInHierarchy()) {
+    FadeBackground(1, BackgroundFadeSpeed);
+    signal = StartRoutine(SignalEnd(AnimLength));
+  } else {
+    TriggerEvent();  // nothing would ever play it: signal at once
+  }
 }
 
 void UIBossOverlay::TriggerEvent() {
@@ -46,6 +51,7 @@ void UIBossOverlay::TriggerEvent() {
 Routine UIBossOverlay::SignalEnd(float seconds) {
   if (seconds > 0) co_await WaitForSecondsRealtime(seconds);
   elementVisible = false;
+  FadeBackground(0, BackgroundFadeSpeed);
   TriggerEvent();
 }
 
@@ -53,6 +59,7 @@ void UIBossOverlay::FadeBackground(float targetAlpha, float speed) {
   if (fade) StopRoutine(fade);
   if (speed <= 0 || !GetNode().ActiveInHierarchy()) {
     backgroundAlpha = targetAlpha;
+    if (targetAlpha <= 0) backgroundVisible = false;
     return;
   }
   fade = StartRoutine(Fade(targetAlpha, speed));
@@ -66,6 +73,7 @@ Routine UIBossOverlay::Fade(float target, float speed) {
     t = std::min(1.0f, t + static_cast<float>(Time::unscaledDeltaTime) * speed);
     backgroundAlpha = start + (target - start) * t;
   }
+  if (target <= 0) backgroundVisible = false;
 }
 
 }  // namespace ev

@@ -1,8 +1,10 @@
 // The overlay that plays over the fight when a wave is won or lost. Its animation signals
 // its end once (TriggerEvent), which runs the stored callback and forgets it; without an
 // animation clock of its own the signal comes AnimLength real seconds after the start.
+// The background fades in as the overlay starts and out once its element is done.
 //
-// Prefab component "UIBossOverlay", fields: AnimWin, AnimLoss (state names), AnimLength.
+// Prefab component "UIBossOverlay", fields: AnimWin, AnimLoss (state names), AnimLength,
+// BackgroundFadeSpeed (1 / seconds of a fade; 0: the background shows and goes at once).
 #pragma once
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@ class UIBossOverlay : public Singleton<UIBossOverlay> {
   std::string AnimWin = "BossOverlay_Win";
   std::string AnimLoss = "BossOverlay_Loss";
   float AnimLength = 1.0f;
+  float BackgroundFadeSpeed = 4.0f;
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
   void Awake() override;

@@ -2,6 +2,9 @@
 // controls are reached by path, and idle mode playing through wave results by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/preference_store.h"
 #include "liveops/tutorial.h"
 
@@ -143,6 +146,34 @@ TEST_F(GameHudTest, TheRetreatButtonGivesUpTheWaveAndGoesBackOne) {
   EXPECT_EQ(WidgetPress::Press(S(), std::string(kHud) + "RetreatButton"), WidgetPress::Results::CLICKED);
   for (int i = 0; i < 600 && !gm->CanCheckProgress(); ++i) Frames(1);
   EXPECT_EQ(w->GetWaveCurrent(), 1);
+}
+
+// The overlay's background darkens the fight as a result plays and clears after it, a fade
+// both ways rather than a jump.
+TEST_F(GameHudTest, TheOverlayBackgroundFadesInWithTheResultAndOutAfterIt) {
+  GameManager* gm = GameManager::Ins();
+  const Node* overlay = S().Find(std::string(kHud) + "BossOverlay");
+  ASSERT_TRUE(gm && overlay);
+  const Image* veil = overlay->GetComponent<Image>();
+  ASSERT_NE(veil, nullptr);
+  Frames(2);
+  EXPECT_FLOAT_EQ(veil->color.a, 0);
+  EXPECT_EQ(WidgetPress::Press(S(), std::string(kHud) + "RetreatButton"), WidgetPress::Results::CLICKED);
+  std::vector<float> alphas;
+  for (int i = 0; i < 600 && !gm->CanCheckProgress(); ++i) {
+    Frames(1);
+    alphas.push_back(veil->color.a);
+  }
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    alphas.push_back(veil->color.a);
+  }
+  ASSERT_GT(alphas.size(), 30u);
+  const auto top = std::max_element(alphas.begin(), alphas.end());
+  EXPECT_GT(*top, 0.4f) << "the background darkens the fight";
+  EXPECT_LT(alphas.front(), *top * 0.5f) << "it fades in";
+  EXPECT_TRUE(std::any_of(top, alphas.end(), [&](float a) { return a > 0 && a < *top * 0.5f; })) << "it fades out";
+  EXPECT_FLOAT_EQ(alphas.back(), 0) << "and is gone";
 }
 
 // The hero screen sends a locked hero to the chests; the chests' back arrow returns to the
