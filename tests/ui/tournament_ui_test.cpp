@@ -109,6 +109,8 @@ TEST_F(TournamentUi, TheScreenHidesTheJoinAreaOffline) {
   EXPECT_FALSE(p.joinAreaShown);
   EXPECT_FALSE(p.JoinArea.Get()->ActiveSelf());
   EXPECT_TRUE(p.Offline.Get()->ActiveSelf());
+  EXPECT_EQ(p.OfflineText.Get()->text,
+            "Tournaments are offline: no tournament service is set. Enter its address in Settings.");
 }
 
 // The screen shows the definition the title data names: its name and its own bands.
@@ -191,7 +193,8 @@ TEST_F(TournamentUi, TheSettingsAddressTakesEffectAtOnceAndIsKept) {
   UISettingsPanel* settings = UISettingsPanel::Ins();
   ASSERT_NE(settings, nullptr);
   PanelManager::Ins()->ShowPanel(UISettingsPanel::kPanelName);
-  EXPECT_NE(settings->ServiceStatusText().find("no tournament service is set"), std::string::npos);
+  EXPECT_EQ(settings->ServiceStatusText(),
+            "Tournaments are offline: no tournament service is set. Enter its address above.");
 
   auto apply = [&](const std::string& url) {
     ASSERT_EQ(WidgetPress::Press(GetScene(), "Canvas/[Panel] Settings/Content/Service/AddressField"),

@@ -172,7 +172,7 @@ void UISettingsPanel::RefreshServiceStatus() {
     serviceStatus = addressError;
     color = ui::Palette::Bad;
   } else if (const TournamentManager* tm = TournamentManager::Ins()) {
-    const TournamentServiceNote note = ServiceNoteFor(*tm);
+    const TournamentServiceNote note = ServiceNoteFor(*tm, true);
     serviceStatus = note.text;
     color = note.color;
   } else {

@@ -5,12 +5,13 @@
 
 namespace ev {
 
-TournamentServiceNote ServiceNoteFor(const TournamentManager& tm) {
+TournamentServiceNote ServiceNoteFor(const TournamentManager& tm, bool besideTheField) {
   using S = TournamentManager::ServiceStates;
   const std::string& url = tm.BackendUrl();
   switch (tm.ServiceState()) {
     case S::NOT_SET:
-      return {"Tournaments are offline: no tournament service is set. Enter its address in Settings.",
+      return {std::string("Tournaments are offline: no tournament service is set. Enter its address ") +
+                  (besideTheField ? "above." : "in Settings."),
               ui::Palette::TextDim, "Offline", false};
     case S::CONNECTING:
       return {"Connecting to the tournament service at " + url + " ...", ui::Palette::Text, "Connecting", false};

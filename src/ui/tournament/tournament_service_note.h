@@ -16,6 +16,8 @@ struct TournamentServiceNote {
   bool problem = false;    // the service is set but not working
 };
 
-TournamentServiceNote ServiceNoteFor(const TournamentManager& tm);
+// besideTheField: the note stands under the address field in the settings, so it points up to
+// the field rather than to the settings.
+TournamentServiceNote ServiceNoteFor(const TournamentManager& tm, bool besideTheField = false);
 
 }  // namespace ev
