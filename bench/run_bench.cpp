@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/game_app.h"
+#include "engine/frame_timing.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "game_fight.h"
@@ -27,6 +28,7 @@ struct Played {
 void BM_IdleRun(benchmark::State& state) {
   const int waves = static_cast<int>(state.range(0));
   Log::SetConsoleLevel(2);  // errors only: warnings of a fresh store would flood the output
+  FrameTiming::SetQuiet(true);  // as the headless runner plays: nobody watches the frames' timing
   static std::map<int, Played> firstRun;
   double wallSeconds = 0;
   Played total;
@@ -66,6 +68,7 @@ void BM_IdleRun(benchmark::State& state) {
   state.counters["game_s_per_run"] = total.gameSeconds / n;
   state.counters["results_per_run"] = static_cast<double>(total.results) / n;
   state.counters["frames_per_run"] = static_cast<double>(total.frames) / n;
+  FrameTiming::SetQuiet(false);
 }
 BENCHMARK(BM_IdleRun)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

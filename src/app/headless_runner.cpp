@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "app/script_player.h"
 #include "core/save_manager.h"
+#include "engine/frame_timing.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -18,6 +19,11 @@ int RunHeadless(const AppOptions& options, const std::vector<GameModule>& extraM
   GameApp app(options, extraModules);
   app.Init();
   if (app.StartupFailed()) return 1;
+  // Nobody sees these frames: no clock reads to time them unless the tester overlay shows.
+  struct QuietTiming {
+    QuietTiming() { FrameTiming::SetQuiet(true); }
+    ~QuietTiming() { FrameTiming::SetQuiet(false); }
+  } quietTiming;
   ScriptPlayer script;
   if (options.script) script.LoadFile(*options.script);
 

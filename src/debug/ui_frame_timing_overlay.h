@@ -20,7 +20,11 @@ class UIFrameTimingOverlay : public Component {
   static std::string Line(const FrameTiming::Sample& sample);
 
   const std::string& Shown() const;
-  void OnEnable() override { nextRefresh = 0; }
+  void OnEnable() override {
+    nextRefresh = 0;
+    FrameTiming::Watch();
+  }
+  void OnDisable() override { FrameTiming::Unwatch(); }
   void Update() override;
 
  private:

@@ -1,7 +1,8 @@
 // Where each frame's time goes: game logic (the scene's updates), interface layout and
 // drawing, in milliseconds. The scene measures logic and layout as it ticks; the window
 // measures its drawing. Read by the tester tools' overlay only: nothing of the game depends
-// on it, so runs with one seed stay identical however long their frames take.
+// on it, so runs with one seed stay identical however long their frames take. A run nobody
+// watches (headless) may switch the clock reads off; the overlay turns them on while it shows.
 #pragma once
 #include <array>
 #include <chrono>
@@ -24,15 +25,30 @@ class FrameTiming {
   // taken out of its logic.
   class Scope {
    public:
-    explicit Scope(Phase phase) : phase(phase), start(std::chrono::steady_clock::now()) {}
-    ~Scope() { Add(phase, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()); }
+    explicit Scope(Phase phase) : phase(phase), measuring(Measuring()) {
+      if (measuring) start = std::chrono::steady_clock::now();
+    }
+    ~Scope() {
+      if (measuring) Add(phase, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
     Phase phase;
-    std::chrono::steady_clock::time_point start;
+    bool measuring;
+    std::chrono::steady_clock::time_point start{};
   };
+
+  // Whether frames are timed: always, unless the run is quiet and nobody watches.
+  static bool Measuring() { return !quiet || watchers > 0; }
+  // A run whose frames nobody sees (headless): no clock reads unless someone watches.
+  static void SetQuiet(bool on) { quiet = on; }
+  // A reader of the figures (the overlay) while it shows: frames are timed meanwhile.
+  static void Watch() { ++watchers; }
+  static void Unwatch() {
+    if (watchers > 0) --watchers;
+  }
 
   // The scene's tick starts a frame: the one before (its tick and its drawing) is complete.
   static void BeginFrame();
@@ -52,6 +68,9 @@ class FrameTiming {
   static inline std::array<Sample, kHistory> history{};
   static inline size_t next = 0, kept = 0;
   static inline bool open = false;  // a frame has begun since the last reset
+  // Kept across resets: they belong to the runner and to live overlays, not to one game.
+  static inline bool quiet = false;
+  static inline int watchers = 0;
 };
 
 }  // namespace ev

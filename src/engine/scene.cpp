@@ -166,7 +166,8 @@ void Scene::RunPendingStarts() {
 
 void Scene::Tick(double realDeltaTime) {
   FrameTiming::BeginFrame();
-  const auto tickStart = std::chrono::steady_clock::now();
+  const bool timed = FrameTiming::Measuring();
+  const auto tickStart = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   Time::Advance(realDeltaTime);
   if (physics) physics->Step(Time::deltaTime);
   RunPendingStarts();
@@ -186,7 +187,7 @@ void Scene::Tick(double realDeltaTime) {
     }
   }
   FlushDestroyed();
-  FrameTiming::EndTick(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
+  if (timed) FrameTiming::EndTick(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
 }
 
 void Scene::DropReleased() {

@@ -75,5 +75,33 @@ TEST_F(FrameTimingTest, TheSceneSplitsItsTickIntoLogicAndLayout) {
   EXPECT_EQ(s.drawMs, 0) << "nothing draws here";
 }
 
+// A quiet run (headless) reads no clock for its frames while nobody watches; a watcher (the
+// tester overlay) brings the measurement back for as long as it watches.
+TEST_F(FrameTimingTest, AQuietRunTimesItsFramesOnlyWhileSomeoneWatches) {
+  struct Loud {
+    ~Loud() { FrameTiming::SetQuiet(false); }
+  } restore;
+  CreateNode("Slow")->AddComponent<SlowParts>();
+  Step(2);
+  FrameTiming::SetQuiet(true);
+  EXPECT_FALSE(FrameTiming::Measuring());
+  Step(2);
+  EXPECT_EQ(FrameTiming::Last().TotalMs(), 0) << "nothing timed";
+  FrameTiming::Watch();
+  EXPECT_TRUE(FrameTiming::Measuring());
+  Step(2);
+  EXPECT_GE(FrameTiming::Last().logicMs, 3);
+  EXPECT_GE(FrameTiming::Last().layoutMs, 2);
+  FrameTiming::Unwatch();
+  FrameTiming::Unwatch();  // one too many: still nobody, not below
+  Step(2);
+  EXPECT_EQ(FrameTiming::Last().TotalMs(), 0);
+  FrameTiming::Watch();
+  EXPECT_TRUE(FrameTiming::Measuring());
+  FrameTiming::Unwatch();
+  FrameTiming::SetQuiet(false);
+  EXPECT_TRUE(FrameTiming::Measuring()) << "a run that is not quiet always times its frames";
+}
+
 }  // namespace
 }  // namespace ev

@@ -70,22 +70,27 @@ Rect Widget::VisualCanvasRect() const {
   // a scaled parent scales its children about its own pivot. Interface trees are shallow, so
   // the chain lives on the stack; a deeper one spills into a vector.
   constexpr size_t kOnStack = 32;
-  size_t depth = 0;
-  for (const Widget* w = this; w; w = w->ParentWidget()) ++depth;
   const Widget* chainStack[kOnStack];
   Rect layoutStack[kOnStack];
   std::vector<const Widget*> chainHeap;
   std::vector<Rect> layoutHeap;
   const Widget** chain = chainStack;
   Rect* layout = layoutStack;
-  if (depth > kOnStack) {
-    chainHeap.resize(depth);
-    layoutHeap.resize(depth);
+  size_t depth = 0;
+  for (const Widget* w = this; w; w = w->ParentWidget()) {
+    if (depth == kOnStack) {
+      chainHeap.assign(chainStack, chainStack + kOnStack);
+      chain = nullptr;
+    }
+    if (chain) chain[depth] = w;
+    else chainHeap.push_back(w);
+    ++depth;
+  }
+  if (!chain) {
     chain = chainHeap.data();
+    layoutHeap.resize(depth);
     layout = layoutHeap.data();
   }
-  size_t at = 0;
-  for (const Widget* w = this; w; w = w->ParentWidget()) chain[at++] = w;
   Rect parent = ReferenceCanvas();
   for (size_t i = depth; i-- > 0;) {
     layout[i] = chain[i]->ComputeRect(parent);
