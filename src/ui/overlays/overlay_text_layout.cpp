@@ -27,12 +27,19 @@ namespace {
 
 bool Shown(const Component& c) { return c.GetNode().ActiveInHierarchy() && c.IsActiveAndEnabled(); }
 
-void AddLines(UIScroller* scroller, std::vector<OverlayTextLayout::Placed>& out) {
+// Each shown gain line's text.
+template <class F>
+void ForEachLine(UIScroller* scroller, F&& each) {
   if (!scroller || !Shown(*scroller)) return;
   for (const auto& ref : scroller->InfoLabels())
     if (UIPrestigeInfo* line = ref.Get(); line && Shown(*line) && line->Alpha() > 0)
-      if (Text* t = line->Label(); t && !t->text.empty())
-        out.push_back({OverlayTextLayout::Kinds::GAIN_LINE, OverlayTextLayout::InkRect(*t), t->text});
+      if (Text* t = line->Label(); t && !t->text.empty()) each(*t);
+}
+
+void AddLines(UIScroller* scroller, std::vector<OverlayTextLayout::Placed>& out) {
+  ForEachLine(scroller, [&](const Text& t) {
+    out.push_back({OverlayTextLayout::Kinds::GAIN_LINE, OverlayTextLayout::InkRect(t), t.text});
+  });
 }
 
 // The parts of the game screen over the field that texts keep clear of, as their rectangles.
@@ -46,9 +53,12 @@ void AddHud(std::vector<OverlayTextLayout::Placed>& out) {
 std::vector<UIEntityInfoName*> Plates() {
   std::vector<UIEntityInfoName*> out;
   if (UIEntityInfoManager* m = UIEntityInfoManager::Ins())
-    for (const auto& r : m->Attachables())
-      if (auto* p = dynamic_cast<UIEntityInfoName*>(r.Get()); p && p->HasEntity() && Shown(*p))
+    for (const auto& r : m->Attachables()) {
+      UIEntityAttachableUIElement* a = r.Get();
+      auto* p = a && a->Is<UIEntityInfoName>() ? static_cast<UIEntityInfoName*>(a) : nullptr;
+      if (p && p->HasEntity() && Shown(*p))
         if (Text* t = p->TextName(); t && !t->text.empty()) out.push_back(p);
+    }
   return out;
 }
 
@@ -145,10 +155,8 @@ std::vector<OverlayTextLayout::Placed> OverlayTextLayout::Collect() {
 void OverlayTextLayout::Arrange() {
   std::vector<Rect> placed;
   if (ResourceScrollerManager* gains = ResourceScrollerManager::Ins()) {
-    std::vector<Placed> lines;
-    AddLines(gains->ScrollerRight(), lines);
-    AddLines(gains->ScrollerLeft(), lines);
-    for (const Placed& l : lines) placed.push_back(l.rect);
+    for (UIScroller* s : {gains->ScrollerRight(), gains->ScrollerLeft()})
+      ForEachLine(s, [&](const Text& t) { placed.push_back(InkRect(t)); });
     // A column with a plate of its own keeps the whole plate clear.
     for (UIScroller* s : {gains->ScrollerRight(), gains->ScrollerLeft()})
       if (auto* column = s ? s->GetComponent<UIGainColumn>() : nullptr)
