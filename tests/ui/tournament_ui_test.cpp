@@ -361,25 +361,29 @@ TEST_F(TournamentUi, JoiningAndLeavingCloseTheRewardOffer) {
   }
 }
 
-// In the game's window the tournament button overlaps nothing shown with it: the task bar in the
-// normal run, the banner and the upgrades button while the tournament is played, and in both
-// the left column's buttons where they stand when they are shown.
-TEST_F(TournamentUi, TheButtonOverlapsNoOtherPartOfTheGameScreen) {
+// In the game's window the tournament's parts overlap nothing shown with them: the button
+// keeps clear of the task bar in the normal run, of the banner and the upgrades button while
+// the tournament is played, and in both of the left column's buttons where they stand when
+// shown; the banner and the upgrades button, in the task bar's row, keep clear of the gains
+// column under it.
+TEST_F(TournamentUi, TheTournamentsPartsOverlapNoOtherPartOfTheGameScreen) {
   Online(60, 120);
   Unlock();
   Input::screenWidth = 540;
   Input::screenHeight = 960;
   const std::string hud = "Canvas/[Panel] Game HUD/";
-  Node* button = GetScene().Find(hud + "TournamentButton");
-  ASSERT_NE(button, nullptr);
+  const std::string button = "TournamentButton", banner = "TournamentBannerHolder/TournamentBanner",
+                    upgrades = "TournamentUpgradeHolder/TournamentUpgradeButton";
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   };
   // shown: the part must be on screen now (the others come and go).
-  auto check = [&](const std::vector<std::pair<std::string, bool>>& parts) {
-    Step(2);
-    ASSERT_TRUE(button->ActiveInHierarchy());
-    const Rect mine = button->GetComponent<Widget>()->ScreenRect();
+  using Parts = std::vector<std::pair<std::string, bool>>;
+  auto check = [&](const std::string& subject, const Parts& parts) {
+    Node* s = GetScene().Find(hud + subject);
+    ASSERT_NE(s, nullptr) << subject;
+    ASSERT_TRUE(s->ActiveInHierarchy()) << subject << " is not shown";
+    const Rect mine = s->GetComponent<Widget>()->ScreenRect();
     for (const auto& [part, shown] : parts) {
       Node* n = GetScene().Find(hud + part);
       ASSERT_NE(n, nullptr) << part;
@@ -388,23 +392,26 @@ TEST_F(TournamentUi, TheButtonOverlapsNoOtherPartOfTheGameScreen) {
       }
       const Rect r = n->GetComponent<Widget>()->ScreenRect();
       EXPECT_FALSE(overlap(mine, r)) << part << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                                     << "; the button at " << mine.x << "," << mine.y << " " << mine.width << "x"
-                                     << mine.height;
+                                     << "; " << subject << " at " << mine.x << "," << mine.y << " " << mine.width
+                                     << "x" << mine.height;
     }
   };
-  const std::vector<std::pair<std::string, bool>> column{{"Wave", true},           {"GeneratorButton", true},
-                                                         {"SpeedUpButton", false}, {"FreeGemsButton", false},
-                                                         {"RetreatButton", false}, {"IdleButton", true}};
-  auto normal = column;
+  const Parts column{{"Wave", true},          {"GeneratorButton", true}, {"SpeedUpButton", false},
+                     {"FreeGemsButton", false}, {"RetreatButton", false},  {"IdleButton", true}};
+  Step(2);
+  Parts normal = column;
   normal.push_back({"TaskBar", true});
-  check(normal);
+  check(button, normal);
   ASSERT_TRUE(Tm().JoinEvent());
   Settle();
   PanelManager::Ins()->ShowPanel("[Panel] Game HUD");
-  auto playing = column;
-  playing.push_back({"TournamentBannerHolder/TournamentBanner", true});
-  playing.push_back({"TournamentUpgradeHolder/TournamentUpgradeButton", true});
-  check(playing);
+  Step(2);
+  Parts playing = column;
+  playing.push_back({banner, true});
+  playing.push_back({upgrades, true});
+  check(button, playing);
+  check(banner, {{"GainsRight", true}, {upgrades, true}});
+  check(upgrades, {{"GainsRight", true}});
 }
 
 TEST_F(TournamentUi, TheUpgradesButtonIsThereOnlyInProcessAndOpensTheResearchOnce) {

@@ -14,17 +14,17 @@ UITournamentBanner* UITournamentBanner::Create(Node* parent) {
   ui::Fill(&holder->GetNode());
   auto* self = holder->GetNode().AddComponent<UITournamentBanner>();
   Image* box = ui::Block(&holder->GetNode(), "TournamentBanner", ui::Palette::Shade);
-  ui::At(&box->GetNode(), {0.5f, 1}, {0, -300}, {560, 190});
+  ui::At(&box->GetNode(), {0.5f, 1}, {0, -300}, {560, 170});  // the task bar's row
   self->Box = &box->GetNode();
   auto line = [&](const char* name, float y, float size, Color color) {
     Text* t = ui::Label(&box->GetNode(), name, "", size, color);
     t->bold = true;
-    ui::At(&t->GetNode(), {0.5f, 1}, {0, y}, {540, 56});
+    ui::At(&t->GetNode(), {0.5f, 1}, {0, y}, {540, 52});
     return t;
   };
-  self->Place = line("Place", -12, ui::Fonts::Body, ui::Palette::Text);
-  self->Rank = line("Rank", -68, ui::Fonts::Body, ui::Palette::Accent);
-  self->Wave = line("Wave", -124, ui::Fonts::Small, ui::Palette::TextDim);
+  self->Place = line("Place", -8, ui::Fonts::Body, ui::Palette::Text);
+  self->Rank = line("Rank", -60, ui::Fonts::Body, ui::Palette::Accent);
+  self->Wave = line("Wave", -112, ui::Fonts::Small, ui::Palette::TextDim);
   return self;
 }
 

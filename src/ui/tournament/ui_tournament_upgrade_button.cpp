@@ -15,11 +15,12 @@ UITournamentUpgradeButton* UITournamentUpgradeButton::Create(Node* parent) {
   auto* self = holder->GetNode().AddComponent<UITournamentUpgradeButton>();
   Button* b = ui::MakeButton(&holder->GetNode(), "TournamentUpgradeButton", "Upgrades", ui::Palette::AccentDark,
                              ui::Fonts::Small);
-  ui::At(&b->GetNode(), {1, 1}, {-30, -300}, {220, 200});
-  if (Node* l = b->GetNode().Find("Label")) ui::At(l, {0.5f, 0}, {0, 6}, {220, 56});
+  // The task bar's row (which the tournament hides), so the gains column under it stays clear.
+  ui::At(&b->GetNode(), {1, 1}, {-30, -300}, {220, 170});
+  if (Node* l = b->GetNode().Find("Label")) ui::At(l, {0.5f, 0}, {0, 4}, {220, 52});
   Image* icon = ui::Block(&b->GetNode(), "Icon", Color::White(), "track_arena");
   icon->preserveAspect = true;
-  ui::At(&icon->GetNode(), {0.5f, 1}, {0, -10}, {120, 120});
+  ui::At(&icon->GetNode(), {0.5f, 1}, {0, -8}, {104, 104});
   self->ButtonNode = &b->GetNode();
   b->onClick.Subscribe([self] { self->Press(); });
   return self;
