@@ -43,11 +43,18 @@ void AddLines(UIScroller* scroller, std::vector<OverlayTextLayout::Placed>& out)
 }
 
 // The parts of the game screen over the field that texts keep clear of, as their rectangles.
-void AddHud(std::vector<OverlayTextLayout::Placed>& out) {
+// Each shown part of the screen kept clear, with its widget.
+template <class F>
+void ForEachKeptClear(F&& each) {
   for (UIKeepClear* k : UIKeepClear::Enabled())
     if (Shown(*k))
-      if (const Widget* w = k->GetComponent<Widget>())
-        out.push_back({OverlayTextLayout::Kinds::HUD, w->VisualCanvasRect(), k->GetNode().name});
+      if (const Widget* w = k->GetComponent<Widget>()) each(*k, *w);
+}
+
+void AddHud(std::vector<OverlayTextLayout::Placed>& out) {
+  ForEachKeptClear([&](const UIKeepClear& k, const Widget& w) {
+    out.push_back({OverlayTextLayout::Kinds::HUD, w.VisualCanvasRect(), k.GetNode().name});
+  });
 }
 
 std::vector<UIEntityInfoName*> Plates() {
@@ -162,11 +169,11 @@ void OverlayTextLayout::Arrange() {
       if (auto* column = s ? s->GetComponent<UIGainColumn>() : nullptr)
         if (Widget* b = column->Backing(); b && b->GetNode().ActiveInHierarchy()) placed.push_back(b->VisualCanvasRect());
   }
-  std::vector<Placed> hud;
-  AddHud(hud);
+  std::vector<Rect> hud;
+  ForEachKeptClear([&](const UIKeepClear&, const Widget& w) { hud.push_back(w.VisualCanvasRect()); });
   // Top first: a plate dropped below one may land on the next.
-  std::stable_sort(hud.begin(), hud.end(), [](const Placed& a, const Placed& b) { return a.rect.y > b.rect.y; });
-  for (const Placed& h : hud) placed.push_back(h.rect);
+  std::stable_sort(hud.begin(), hud.end(), [](const Rect& a, const Rect& b) { return a.y > b.y; });
+  placed.insert(placed.end(), hud.begin(), hud.end());
   const float minX = FieldMargin, maxX = ScreenLayout::kReferenceWidth - FieldMargin;
   // Plates step to the nearest clear spot over their fighter, as numbers do after them. A
   // fighter at the top of the view keeps its plate on the screen and drops it straight below
@@ -178,9 +185,8 @@ void OverlayTextLayout::Arrange() {
     if (Widget* w = p->GetComponent<Widget>()) {
       const float top = r.y;
       r.y = std::min(r.y, maxY - r.height);
-      for (const Placed& h : hud)
-        if (h.rect.width >= ScreenLayout::kReferenceWidth * 0.5f && Overlap(r, h.rect, -Gap))
-          r.y = h.rect.y - Gap - r.height;
+      for (const Rect& h : hud)
+        if (h.width >= ScreenLayout::kReferenceWidth * 0.5f && Overlap(r, h, -Gap)) r.y = h.y - Gap - r.height;
       const float down = r.y - top;
       const Vec2 shift = FreeShift(r, placed, Search, Gap, minX, maxX, maxY);
       w->anchoredPosition += Vec2{shift.x, down + shift.y};
