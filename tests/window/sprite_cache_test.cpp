@@ -186,6 +186,13 @@ class SpriteCacheDrawTest : public test::SceneFixture {
     EXPECT_EQ(IMG_SavePNG(s, (content / "sprites" / (id + ".png")).string().c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
   }
+  // A sprite of the picture id, size world units (60 px each), at the screen's centre.
+  Sprite* Place(const std::string& id, Vec2 size) {
+    auto* s = CreateNode(id)->AddComponent<Sprite>();
+    s->spriteId = id;
+    s->size = size;
+    return s;
+  }
   std::vector<bool> RedMask() {
     std::vector<Uint32> px(540 * 960);
     EXPECT_EQ(SDL_RenderReadPixels(session->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4), 0);
@@ -340,9 +347,7 @@ TEST_F(SpriteCacheDrawTest, APictureCopiedPartlyWithoutBlendingLooksLikeItsBlend
       {"soft rows, the whole picture faded", {{{0, 0, 60, 5}, 0x80ffff00u}}, 0.5f},
   };
   cam->background = {0.3f, 0.1f, 0.5f, 1};
-  Node* n = CreateNode("Soft");
-  auto* s = n->AddComponent<Sprite>();
-  s->size = {1.0f, 0.5f};  // 60 x 30 px about the screen's centre
+  Sprite* s = Place("", {1.0f, 0.5f});  // 60 x 30 px about the screen's centre
   int index = 0;
   for (const Case& c : cases) {
     const std::string id = "test_soft" + std::to_string(index++);
@@ -377,10 +382,7 @@ TEST_F(SpriteCacheDrawTest, AGroundCoveringTheViewLeavesNoGapWhereItEnds) {
   // A ground rasterised a little narrower than its box: a soft last column.
   WritePicture("test_ground", 300, 300, 0xff406020u, {{{299, 0, 1, 300}, 0x20406020u}});
   cam->background = {0.8f, 0.1f, 0.1f, 1};
-  Node* n = CreateNode("Ground");
-  auto* s = n->AddComponent<Sprite>();
-  s->spriteId = "test_ground";
-  s->size = {40, 40};  // 2400 px a side: in bands
+  Node* n = &Place("test_ground", {40, 40})->GetNode();  // 2400 px a side: in bands
   struct Case {
     const char* what;
     float x;  // the ground's centre, world units
@@ -406,10 +408,7 @@ TEST_F(SpriteCacheDrawTest, AConstantTintIsBakedOnceAndLooksLikeTheTintedCopy) {
   // Covered in the middle, soft at the top: both kinds of pixel get the tint.
   WritePicture("test_tinted", 60, 30, 0xffc08040u, {{{0, 0, 60, 6}, 0x90f0e0d0u}});
   cam->background = {0.2f, 0.3f, 0.4f, 1};
-  Node* n = CreateNode("Tinted");
-  auto* s = n->AddComponent<Sprite>();
-  s->spriteId = "test_tinted";
-  s->size = {1.0f, 0.5f};
+  Sprite* s = Place("test_tinted", {1.0f, 0.5f});
   s->color = {0.5f, 0.8f, 1.0f, 1.0f};
   std::vector<std::vector<Uint32>> frames;
   std::vector<long> made;
@@ -443,10 +442,7 @@ TEST_F(SpriteCacheDrawTest, AConstantTintIsBakedOnceAndLooksLikeTheTintedCopy) {
 
 TEST_F(SpriteCacheDrawTest, AFadingTintIsNeverBaked) {
   WritePicture("test_fading", 40, 40, 0xff80c040u, {});
-  Node* n = CreateNode("Fading");
-  auto* s = n->AddComponent<Sprite>();
-  s->spriteId = "test_fading";
-  s->size = {40.0f / 60, 40.0f / 60};
+  Sprite* s = Place("test_fading", {40.0f / 60, 40.0f / 60});
   for (int i = 0; i < 30; ++i) {
     s->color = {1, 1, 1, 1.0f - i / 40.0f};
     Step();
