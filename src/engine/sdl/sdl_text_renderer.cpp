@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
+#include "engine/sdl/sdl_sprite_cache.h"
 
 namespace ev::sdl {
 
@@ -60,6 +61,7 @@ TextRenderer::TextRenderer(SDL_Renderer* r) : renderer(r) {
 
 TextRenderer::~TextRenderer() {
   for (auto& [k, r] : runs) SDL_DestroyTexture(r.texture);
+  for (auto& [k, r] : coloured) SDL_DestroyTexture(r.texture);
   for (auto& [k, f] : fonts)
     if (f) TTF_CloseFont(f);
 }
@@ -114,6 +116,39 @@ SDL_Texture* TextRenderer::RunTexture(const std::string& text, int px, int style
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   runs[key] = {t, w, h, frame};
+  return t;
+}
+
+SDL_Texture* TextRenderer::ColouredRun(const std::string& text, int px, int style, SDL_Color colour, int& w, int& h,
+                                       bool& baked) {
+  baked = false;
+  SDL_Texture* white = RunTexture(text, px, style, w, h);
+  if (!white || (colour.r & colour.g & colour.b & colour.a) == 255) return white;
+  auto key = std::make_pair(std::to_string(px) + "|" + std::to_string(style) + "|" + text,
+                            (Uint32{colour.r} << 24) | (Uint32{colour.g} << 16) | (Uint32{colour.b} << 8) | colour.a);
+  if (auto it = coloured.find(key); it != coloured.end()) {
+    it->second.lastUse = frame;
+    baked = true;
+    return it->second.texture;
+  }
+  // A colour that changes every frame (a fading number) never repeats and is never rendered.
+  if (asked.size() > 400) std::erase_if(asked, [&](const auto& a) { return frame - a.second.first > 1; });
+  auto [it, first] = asked.try_emplace(key, frame, 1);
+  auto& [last, run] = it->second;
+  if (!first && last != frame) {
+    run = last == frame - 1 ? run + 1 : 1;
+    last = frame;
+  }
+  if (run < SpriteCache::kBakeAfterFrames) return white;
+  asked.erase(it);
+  TTF_Font* f = Font(px, style);
+  SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, text.c_str(), colour) : nullptr;
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (!t) return white;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  coloured[key] = {t, w, h, frame};
+  baked = true;
   return t;
 }
 
@@ -183,14 +218,16 @@ void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box
     else if (h == HAlign::RIGHT) x += box.w - l.width;
     for (auto& p : l.pieces) {
       int tw = 0, th = 0;
-      SDL_Texture* t = p.text.empty() ? nullptr : RunTexture(p.text, p.px, p.style, tw, th);
+      const Color c = solid ? Color{tint.r, tint.g, tint.b, tint.a * p.color.a}
+                            : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
+      const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+      bool baked = false;
+      SDL_Texture* t = p.text.empty() ? nullptr : ColouredRun(p.text, p.px, p.style, colour, tw, th, baked);
       if (t) {
         TTF_Font* f = Font(p.px, p.style);
         float baselineShift = static_cast<float>(l.ascent - (f ? TTF_FontAscent(f) : l.ascent));
-        Color c = solid ? Color{tint.r, tint.g, tint.b, tint.a * p.color.a}
-                        : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
-        SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
-        SDL_SetTextureAlphaMod(t, Byte(c.a));
+        SDL_SetTextureColorMod(t, baked ? 255 : colour.r, baked ? 255 : colour.g, baked ? 255 : colour.b);
+        SDL_SetTextureAlphaMod(t, baked ? 255 : colour.a);
         SDL_FRect dst{std::round(x), std::round(y + baselineShift), static_cast<float>(tw), static_cast<float>(th)};
         SDL_RenderCopyF(renderer, t, nullptr, &dst);
       }
@@ -210,15 +247,19 @@ void TextRenderer::DrawCentered(const std::string& text, SDL_FPoint c, float pix
 
 void TextRenderer::EndFrame() {
   ++frame;
-  if (runs.size() < 600) return;
-  for (auto it = runs.begin(); it != runs.end();) {
-    if (frame - it->second.lastUse > 60) {
-      SDL_DestroyTexture(it->second.texture);
-      it = runs.erase(it);
-    } else {
-      ++it;
+  auto drop = [&](auto& cache) {
+    if (cache.size() < 600) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame - it->second.lastUse > 60) {
+        SDL_DestroyTexture(it->second.texture);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
+  };
+  drop(runs);
+  drop(coloured);
 }
 
 }  // namespace ev::sdl

@@ -1,6 +1,7 @@
 // Text through SDL_ttf with DejaVu Sans: lays out rich lines (runs of colour, size and style)
 // in a rectangle with alignment and word wrap, caches the rendered runs as white textures and
-// tints them per run.
+// tints them per run. A run drawn in the same colour on a few frames in a row (most labels)
+// is rendered once in that colour, so its copy is the plain blend instead of the tinted one.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -36,6 +37,7 @@ class TextRenderer {
   // Frees run textures not used since the last call when the cache grew large.
   void EndFrame();
   size_t CachedRuns() const { return runs.size(); }
+  size_t ColouredRuns() const { return coloured.size(); }
 
  private:
   struct Piece {
@@ -47,6 +49,9 @@ class TextRenderer {
   };
   TTF_Font* Font(int px, int style);
   SDL_Texture* RunTexture(const std::string& text, int px, int style, int& w, int& h);
+  // The run in colour once it has been asked for in it on SpriteCache::kBakeAfterFrames
+  // frames in a row (baked true: copy it untinted); the white run until then.
+  SDL_Texture* ColouredRun(const std::string& text, int px, int style, SDL_Color colour, int& w, int& h, bool& baked);
   int Measure(const std::string& text, int px, int style);
 
   SDL_Renderer* renderer;
@@ -58,6 +63,9 @@ class TextRenderer {
     long lastUse;
   };
   std::map<std::string, CachedRun> runs;
+  // Runs rendered in a colour, and the coloured runs asked for lately: {last frame, frames in a row}.
+  std::map<std::pair<std::string, Uint32>, CachedRun> coloured;
+  std::map<std::pair<std::string, Uint32>, std::pair<long, int>> asked;
   // Widths of words as laid out, asked again every frame for every label.
   std::map<std::string, int> widths;
   long frame = 0;
