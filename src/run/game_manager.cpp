@@ -336,7 +336,9 @@ void GameManager::ShowWinScreen(bool won) {
     if (won) {
       const ZoneWaveRecords* records = ZoneWaveRecords::Ins();
       const bool oneByOne = RunLinks::InTournament() || RunLinks::TutorialActive() || !records;
-      wm->AdvanceWave(oneByOne ? 1 : CatchUpWaves(c, records->HighestIn(AreaManager::CurrentAreaIndex), CatchUpShare));
+      const int steps = oneByOne ? 1 : CatchUpWaves(c, records->HighestIn(AreaManager::CurrentAreaIndex), CatchUpShare);
+      wm->AdvanceWave(steps);
+      if (steps > 1 && WinScreen) WinScreen->ShowCatchUp(wm->GetWaveCurrent());
     } else if (RunLinks::TutorialActive()) {
       wm->SetWave(std::max(1, c), 0);
     } else {

@@ -159,6 +159,9 @@ void RegisterRunHooks(RunnerHooks& hooks) {
       out["results"] = gm->LastResult().count;
       out["idle_mode"] = gm->IdleModeEnabled();
       if (gm->LastResult().count > 0) out["last_result"] = ResultLine(*gm);
+      // The result screen's catch-up line for the last result ("" when it showed none).
+      if (gm->LastResult().count > 0 && gm->WinScreen)
+        out["last_result_catch_up"] = gm->WinScreen->catchUpVisible ? gm->WinScreen->TextCatchUp : "";
     }
     if (SpawnManager* spm = SpawnManager::Ins()) {
       out["units_released_this_wave"] = spm->ZombiesSpawnedThisWave;

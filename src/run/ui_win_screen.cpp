@@ -35,6 +35,9 @@ void UIWinScreen::Deserialize(const nlohmann::json& f, AssetDatabase& db) {
   heightLost = JsonGet<float>(f, "heightLost", heightLost);
   SpriteWon = JsonGet<std::string>(f, "SpriteWon", SpriteWon);
   SpriteLost = JsonGet<std::string>(f, "SpriteLost", SpriteLost);
+  CatchUpFormat = JsonGet<std::string>(f, "CatchUpFormat", CatchUpFormat);
+  if (CatchUpFormat.find("{0}") == std::string::npos)
+    Log::Warning("UIWinScreen: CatchUpFormat \"" + CatchUpFormat + "\" has no {0} for the next wave");
 }
 
 void UIWinScreen::Awake() {
@@ -66,6 +69,8 @@ void UIWinScreen::SetInfo(bool wonWave) {
   claimed = false;
   countdown = 0;
   won = wonWave;
+  TextCatchUp.clear();
+  catchUpVisible = false;
   WaveManager* wm = WaveManager::Ins();
   ResourceManager* rm = ResourceManager::Ins();
   AreaManager* am = AreaManager::Ins();
@@ -153,6 +158,11 @@ void UIWinScreen::Doubled() {
     ResourcesOnLoss[SOFT].Amount *= 3;
     TextClaimButton = "<size=-5>Resources Tripled!\n</size>Claim";
   }
+}
+
+void UIWinScreen::ShowCatchUp(int nextWave) {
+  TextCatchUp = RunText::Format(CatchUpFormat, {std::to_string(nextWave)});
+  catchUpVisible = true;
 }
 
 void UIWinScreen::Claim() {

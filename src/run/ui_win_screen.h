@@ -5,7 +5,8 @@
 //
 // Prefab component "UIWinScreen", fields: ResourcesOnWin [5 x {Type, Amount}],
 // ResourcesOnLoss [1], RT_Scrap, scrapIncome, resource1Income, resource2Income,
-// scrapZoneMultiplier [floats], heightWon, heightLost, SpriteWon, SpriteLost.
+// scrapZoneMultiplier [floats], heightWon, heightLost, SpriteWon, SpriteLost, CatchUpFormat
+// (the line shown when a win moves the run on by more than one wave, {0} = the next wave).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +37,7 @@ class UIWinScreen : public Singleton<UIWinScreen> {
   float heightLost = 350;
   std::string SpriteWon = "skull_won";
   std::string SpriteLost = "skull_lost";
+  std::string CatchUpFormat = "Catching up: next wave {0}";
 
   // ---- shown state
   bool won = false;
@@ -47,6 +49,9 @@ class UIWinScreen : public Singleton<UIWinScreen> {
   bool continueVisible = false;
   bool timerVisible = false;
   bool payoutVisible = false;
+  // Where a win far below the zone's best sends the run; cleared by every result.
+  std::string TextCatchUp;
+  bool catchUpVisible = false;
   std::string skullSprite;
   float backgroundHeight = 0;
 
@@ -58,6 +63,8 @@ class UIWinScreen : public Singleton<UIWinScreen> {
   void Claim();
   void Continue();
   void Doubled();
+  // Called by the game manager once a win has moved the run on by more than one wave.
+  void ShowCatchUp(int nextWave);
 
   // The list the screen pays (win or loss).
   const std::vector<ResourceData>& Payout() const { return won ? ResourcesOnWin : ResourcesOnLoss; }

@@ -261,6 +261,40 @@ TEST_F(GameHudTest, IdleModePlaysThroughWaveResultsByItself) {
 }
 
 
+// A win far below the zone's best adds a line to the result box: it must sit inside the box
+// and clear of every other part, with the gem hint showing too (the most the box ever holds).
+TEST_F(GameHudTest, TheCatchUpLineFitsInTheResultBoxClearOfTheRest) {
+  GameManager* gm = GameManager::Ins();
+  if (gm->IdleModeEnabled()) gm->ToggleIdleMode();
+  WaveManager* wm = WaveManager::Ins();
+  wm->SetWave(30, 0);  // the zone's best
+  wm->SetWave(2, 0);
+  ASSERT_TRUE(PlayUntilAResult()) << "no wave result within five minutes";
+  ASSERT_TRUE(UIWinScreen::Ins()->won);
+  ASSERT_EQ(wm->GetWaveCurrent(), 16);
+  Frames(2);
+  auto* view = S().FindObjectOfType<UIWinScreenView>();
+  ASSERT_NE(view, nullptr);
+  Text* line = view->CatchUpLine();
+  ASSERT_TRUE(line->GetNode().ActiveInHierarchy());
+  EXPECT_EQ(line->text, "Catching up: next wave 16");
+  Node* box = &view->Frame()->GetNode();
+  ASSERT_TRUE(box->Find("GemText")->ActiveInHierarchy());
+
+  const Rect l = line->GetComponent<Widget>()->ScreenRect();
+  const Rect b = view->Frame()->ScreenRect();
+  EXPECT_TRUE(b.Contains({l.x, l.y}) && b.Contains({l.x + l.width, l.y + l.height})) << "inside the box";
+  auto overlap = [](const Rect& p, const Rect& q) {
+    return p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
+  };
+  for (const char* part : {"Title", "SkullLeft", "SkullRight", "HighestWave", "Payout", "GemText", "ButtonClaim",
+                           "ButtonContinue", "Timer"}) {
+    Node* n = box->Find(part);
+    ASSERT_NE(n, nullptr) << part;
+    EXPECT_FALSE(overlap(l, n->GetComponent<Widget>()->ScreenRect())) << part;
+  }
+}
+
 bool Under(const Node* n, const Node* root) {
   for (; n; n = n->Parent())
     if (n == root) return true;

@@ -174,9 +174,10 @@ TEST_F(GameFlow, ContinueAfterAWinStartsTheNextWave) {
   EXPECT_TRUE(Camera().AutoZoom);
 }
 
-// Far below the best wave the zone has seen, a win covers half the way back to it; a
-// tournament or the tutorial moves one wave at a time.
-TEST_F(GameFlow, AWinFarBelowTheZonesBestCatchesUp) {
+// Far below the best wave the zone has seen, a win covers half the way back to it and the
+// result screen says where the run goes next; a win one wave on, a loss, a tournament or the
+// tutorial moves one wave at a time and says nothing more.
+TEST_F(GameFlow, AWinFarBelowTheZonesBestCatchesUpAndSaysSo) {
   Start();
   auto* records = CreateNode("ZoneWaveRecords")->AddComponent<ZoneWaveRecords>();
   Step();
@@ -188,22 +189,35 @@ TEST_F(GameFlow, AWinFarBelowTheZonesBestCatchesUp) {
   RunLinks::SetTutorialProvider([&tutorial] { return tutorial; });
   struct Case {
     const char* what;
-    bool tournament, tutorial;
+    bool won, tournament, tutorial;
     int from, after;
+    const char* line;  // "" for none
   };
-  for (const Case& c : {Case{"far below", false, false, 1, 11}, Case{"two below", false, false, 19, 20},
-                        Case{"at the best", false, false, 21, 22}, Case{"in a tournament", true, false, 1, 2},
-                        Case{"in the tutorial", false, true, 1, 2}}) {
+  // The loss follows a line-showing win: every result starts without the line.
+  for (const Case& c : {Case{"far below", true, false, false, 1, 11, "Catching up: next wave 11"},
+                        Case{"a loss", false, false, false, 5, 5, ""},
+                        Case{"three below", true, false, false, 18, 19, ""},
+                        Case{"far below again", true, false, false, 3, 12, "Catching up: next wave 12"},
+                        Case{"one below", true, false, false, 20, 21, ""},
+                        Case{"at the best", true, false, false, 21, 22, ""},
+                        Case{"in a tournament", true, true, false, 1, 2, ""},
+                        Case{"in the tutorial", true, false, true, 1, 2, ""}}) {
     SCOPED_TRACE(c.what);
     tournament = c.tournament;
     tutorial = c.tutorial;
     Waves().SetWave(c.from, 0);
     Step(2);
-    ReleaseEverything();
-    KillAll(F::ENEMY);
-    ASSERT_TRUE(Flow().LastResult().won);
+    if (c.won) {
+      ReleaseEverything();
+      KillAll(F::ENEMY);
+    } else {
+      KillAll(F::PLAYER);
+    }
+    ASSERT_EQ(Flow().LastResult().won, c.won);
     EXPECT_EQ(Waves().GetWaveCurrent(), c.after);
     EXPECT_EQ(Flow().LastResult().newWave, c.after);
+    EXPECT_EQ(WinScreen().catchUpVisible, *c.line != '\0');
+    EXPECT_EQ(WinScreen().TextCatchUp, c.line);
     Step(3);
     WinScreen().Claim();
     WinScreen().Continue();

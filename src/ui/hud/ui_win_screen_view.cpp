@@ -48,6 +48,8 @@ void UIWinScreenView::Build() {
   }
   row.Reset(group);
   gem.Reset(ui::Label(bn, "GemText", "", 34, {0.5f, 0.5f}, {0, -50}, {860, 50}, Color{0.55f, 0.9f, 0.95f, 1}));
+  // Between the gem hint and the buttons, which move down by kCatchUpRoom / 2 while it shows.
+  catchUp.Reset(ui::Label(bn, "CatchUpText", "", 34, {0.5f, 0.5f}, {0, -125}, {860, 50}, Color{1.0f, 0.68f, 0.38f, 1}));
 
   Button* c = ui::PushButton(bn, "ButtonClaim", "ui_button", "Claim", 44, {0.5f, 0}, {0, 150}, {560, 160});
   claim.Reset(c);
@@ -89,6 +91,10 @@ void UIWinScreenView::Mirror(UIWinScreen& logic) {
     t->text = logic.TextGemText;
     t->GetNode().SetActive(logic.gemTextVisible);
   }
+  if (Text* t = catchUp.Get()) {
+    t->text = logic.TextCatchUp;
+    t->GetNode().SetActive(logic.catchUpVisible);
+  }
   if (Text* t = timer.Get()) {
     t->text = logic.TextTimer;
     t->GetNode().SetActive(logic.timerVisible);
@@ -98,7 +104,8 @@ void UIWinScreenView::Mirror(UIWinScreen& logic) {
   if (Text* t = claimLabel.Get()) t->text = logic.TextClaimButton;
   for (Image* s : {skullLeft.Get(), skullRight.Get()})
     if (s) s->spriteId = logic.skullSprite.empty() ? (logic.won ? "skull_won" : "skull_lost") : logic.skullSprite;
-  if (Widget* b = box.Get()) b->SetSize({960, std::max(560.0f, logic.backgroundHeight * kBoxScale)});
+  if (Widget* b = box.Get())
+    b->SetSize({960, std::max(560.0f, logic.backgroundHeight * kBoxScale) + (logic.catchUpVisible ? kCatchUpRoom : 0)});
 
   UICurrencyGroup* r = row.Get();
   if (!r) return;
