@@ -93,18 +93,26 @@ Vec2 FreeShift(const Rect& r, const std::vector<Rect>& placed, int tries, float 
   };
   if (clear(r)) return {};
   const Vec2 step{r.width * 0.5f + gap, r.height * 0.5f + gap};
-  std::vector<Vec2> ring;
+  // A spot with its squared distance, worked out once instead of at every comparison.
+  struct Spot {
+    float distance;
+    Vec2 shift;
+  };
+  static std::vector<Spot> ring;  // kept between calls: no allocation per search
   for (int k = 1, tried = 0; tried < tries; ++k) {
     ring.clear();
     for (int dy = -k; dy <= k; ++dy)
       for (int dx = -k; dx <= k; ++dx)
-        if (std::max(std::abs(dx), std::abs(dy)) == k) ring.push_back({dx * step.x, dy * step.y});
-    std::stable_sort(ring.begin(), ring.end(), [](Vec2 a, Vec2 b) {
-      const float da = a.x * a.x + a.y * a.y, db = b.x * b.x + b.y * b.y;
-      return da != db ? da < db : a.y > b.y;
+        if (std::max(std::abs(dx), std::abs(dy)) == k) {
+          const Vec2 v{dx * step.x, dy * step.y};
+          ring.push_back({v.x * v.x + v.y * v.y, v});
+        }
+    std::stable_sort(ring.begin(), ring.end(), [](const Spot& a, const Spot& b) {
+      return a.distance != b.distance ? a.distance < b.distance : a.shift.y > b.shift.y;
     });
-    for (Vec2 shift : ring) {
+    for (const Spot& spot : ring) {
       if (tried++ >= tries) break;
+      const Vec2 shift = spot.shift;
       if (clear({r.x + shift.x, r.y + shift.y, r.width, r.height})) return shift;
     }
   }
