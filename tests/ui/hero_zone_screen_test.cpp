@@ -251,6 +251,15 @@ TEST_F(HeroZoneTest, HeroScreenShowsTheSelectedModelThePadlockAndTheTierUp) {
   Step(15);
   EXPECT_FALSE(seen(tierUp));
   EXPECT_FALSE(seen(padlock));
+
+  // Another hero chosen while the screen is closed shows from the first frame it is open.
+  PanelManager::Ins()->HidePanel(screen->GetComponent<Panel>());
+  Step();
+  screen->Select("H_TWO");
+  Step(5);
+  PanelManager::Ins()->ShowPanel(screen->GetComponent<Panel>());
+  Step();
+  EXPECT_EQ(model->spriteId, "m_two_up");
 }
 
 TEST_F(HeroZoneTest, ZoneRequirementRowsFollowTheHoldings) {

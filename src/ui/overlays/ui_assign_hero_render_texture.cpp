@@ -19,7 +19,9 @@ void UIAssignHeroRenderTexture::Deserialize(const nlohmann::json& f, AssetDataba
 }
 
 void UIAssignHeroRenderTexture::OnEnable() { Mirror(); }
-void UIAssignHeroRenderTexture::LateUpdate() { Mirror(); }
+void UIAssignHeroRenderTexture::LateUpdate() {
+  if (!hidden.Hidden(GetNode())) Mirror();
+}
 
 void UIAssignHeroRenderTexture::Mirror() {
   auto* img = GetComponent<Image>();
