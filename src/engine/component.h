@@ -44,14 +44,20 @@ class ComponentKind {
 class Component {
  public:
   // The frame hooks a type really overrides: the scene calls only those.
-  enum Phases : uint8_t { UPDATE_PHASE = 1, LATE_UPDATE_PHASE = 2, ALL_PHASES = 3 };
+  // TRIGGER_PHASE: any of the trigger hooks (the physics world hands contacts only to those).
+  enum Phases : uint8_t { UPDATE_PHASE = 1, LATE_UPDATE_PHASE = 2, TRIGGER_PHASE = 4, ALL_PHASES = 7 };
   template <class T>
   static constexpr uint8_t PhasesOf() {
+    using Hook = void (Component::*)(Collider2D*);
     uint8_t m = 0;
     if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= UPDATE_PHASE;
     if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= LATE_UPDATE_PHASE;
+    if (!std::is_same_v<decltype(&T::OnTriggerEnter), Hook> || !std::is_same_v<decltype(&T::OnTriggerStay), Hook> ||
+        !std::is_same_v<decltype(&T::OnTriggerExit), Hook>)
+      m |= TRIGGER_PHASE;
     return m;
   }
+  bool HasPhase(Phases p) const { return (phases & p) != 0; }
   // Creates a T that knows which hooks it overrides (components made otherwise get every hook).
   template <class T, class... Args>
   static std::unique_ptr<T> Make(Args&&... args) {

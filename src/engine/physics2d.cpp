@@ -187,13 +187,9 @@ void Physics2D::Remove(Collider2D* c) {
   }
   colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
   // Pairs that never reported an end (not touching any more in Box2D's view) go too.
-  for (auto it = contacts.begin(); it != contacts.end();) {
-    if (it->key.a == c->id || it->key.b == c->id) {
-      exits.push_back({it->a, it->b});
-      it = contacts.erase(it);
-    } else {
-      ++it;
-    }
+  for (size_t i = 0; i < contacts.size() && c->pairs > 0; ++i) {
+    Contact& ct = contacts[i];
+    if (!ct.ended && (ct.key.a == c->id || ct.key.b == c->id)) EndPair(ct);
   }
 }
 
@@ -241,20 +237,33 @@ void Physics2D::SyncMoved() {
 void Physics2D::Began(Collider2D* a, Collider2D* b) {
   if (!a || !b) return;
   PairKey key{std::min(a->id, b->id), std::max(a->id, b->id)};
-  for (auto& ct : contacts)
-    if (ct.key == key) return;
+  if (!live.try_emplace(key, contacts.size()).second) return;
   contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true});
+  ++a->pairs;
+  ++b->pairs;
 }
 
 void Physics2D::Ended(Collider2D* a, Collider2D* b) {
   if (!a || !b) return;
-  PairKey key{std::min(a->id, b->id), std::max(a->id, b->id)};
-  for (auto it = contacts.begin(); it != contacts.end(); ++it)
-    if (it->key == key) {
-      exits.push_back({it->a, it->b});
-      contacts.erase(it);
-      return;
-    }
+  auto it = live.find(PairKey{std::min(a->id, b->id), std::max(a->id, b->id)});
+  if (it != live.end()) EndPair(contacts[it->second]);
+}
+
+void Physics2D::EndPair(Contact& ct) {
+  ct.ended = true;
+  ++endedCount;
+  live.erase(ct.key);
+  exits.push_back({ct.a, ct.b});
+  if (Collider2D* a = ct.a.GetEvenIfDestroyed()) --a->pairs;
+  if (Collider2D* b = ct.b.GetEvenIfDestroyed()) --b->pairs;
+}
+
+void Physics2D::Compact() {
+  if (endedCount == 0) return;
+  endedCount = 0;
+  contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [](const Contact& ct) { return ct.ended; }),
+                 contacts.end());
+  for (size_t i = 0; i < contacts.size(); ++i) live.find(contacts[i].key)->second = i;
 }
 
 void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
@@ -262,15 +271,17 @@ void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
   Node& n = to->GetNode();
   if (n.IsDestroyed()) return;
   // A snapshot: handlers may add or remove components.
-  std::vector<Component*> targets;
+  const size_t from = targets.size();
   for (auto& comp : n.Components())
-    if (!comp->IsDestroyed()) targets.push_back(comp.get());
-  for (Component* comp : targets) {
+    if (!comp->IsDestroyed() && comp->HasPhase(Component::TRIGGER_PHASE)) targets.push_back(comp.get());
+  for (size_t i = from; i < targets.size(); ++i) {
+    Component* comp = targets[i];
     if (comp->IsDestroyed() || !comp->IsActiveAndEnabled()) continue;
     if (kind == 0) comp->OnTriggerEnter(other);
     else if (kind == 1) comp->OnTriggerStay(other);
     else comp->OnTriggerExit(other);
   }
+  targets.resize(from);
 }
 
 void Physics2D::Step(double) {
@@ -283,23 +294,26 @@ void Physics2D::Step(double) {
   world->Step(0.0f, 1, 1);  // zero time: broad phase and contacts only, no integration
 
   // Exit first (a pair can end and the collider go away), then Enter and Stay.
-  auto ended = std::move(exits);
-  exits.clear();
-  for (auto& e : ended) {
+  delivering.swap(exits);
+  for (auto& e : delivering) {
     Collider2D* a = e.a.GetEvenIfDestroyed();
     Collider2D* b = e.b.GetEvenIfDestroyed();
     Deliver(2, e.a.Get(), b);
     Deliver(2, e.b.Get(), a);
   }
-  auto snapshot = contacts;
-  for (auto& ct : snapshot) {
-    Collider2D* a = ct.a.Get();
-    Collider2D* b = ct.b.Get();
+  delivering.clear();
+  Compact();  // pairs ended up to here are not delivered as touching
+  // Every pair touching now is delivered, also one a handler ends on the way (its exit
+  // follows next step). Handlers cannot begin pairs: only the world's step does.
+  const size_t n = contacts.size();
+  for (size_t i = 0; i < n; ++i) {
+    Collider2D* a = contacts[i].a.Get();
+    Collider2D* b = contacts[i].b.Get();
     if (!a || !b) continue;
-    const int kind = ct.fresh ? 0 : 1;
+    const int kind = contacts[i].fresh ? 0 : 1;
     Deliver(kind, a, b);
     // The first handler may have destroyed the other side.
-    if ((a = ct.a.Get()) && (b = ct.b.Get())) Deliver(kind, b, a);
+    if ((a = contacts[i].a.Get()) && (b = contacts[i].b.Get())) Deliver(kind, b, a);
   }
   for (auto& ct : contacts) ct.fresh = false;
 }
@@ -308,22 +322,20 @@ template <class Pred>
 std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mask, Pred overlaps) {
   SyncMoved();
   struct Cb : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+    std::vector<b2Fixture*>* found;
     bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
+      found->push_back(f);
       return true;
     }
   } cb;
+  found.clear();
+  hits.clear();
+  cb.found = &found;
   b2AABB box;
   box.lowerBound = B2(center - Vec2{reach, reach});
   box.upperBound = B2(center + Vec2{reach, reach});
   world->QueryAABB(&cb, box);
-  struct Hit {
-    Collider2D* c;
-    float d;
-  };
-  std::vector<Hit> hits;
-  for (b2Fixture* f : cb.found) {
+  for (b2Fixture* f : found) {
     Collider2D* c = ColliderOf(f);
     if (!c || c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) continue;
     if (!overlaps(f)) continue;

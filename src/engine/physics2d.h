@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -61,6 +62,7 @@ class Collider2D : public Component {
   Vec2 syncedScale{0, 0};
   uint64_t id = 0;
   uint64_t addOrder = 0;  // place in the world's collider list (rises with every Add)
+  int pairs = 0;          // touching pairs it is in (not yet ended)
   bool queued = false;    // waiting in the world's list of moved colliders
 };
 
@@ -108,10 +110,14 @@ class Physics2D : public PhysicsSystem {
     uint64_t a, b;
     bool operator==(const PairKey&) const = default;
   };
+  struct PairHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  };
   struct Contact {
     PairKey key;
     Ref<Collider2D> a, b;
     bool fresh = true;
+    bool ended = false;  // left in place until the list is compacted
   };
   struct ExitEvent {
     Ref<Collider2D> a, b;
@@ -127,9 +133,13 @@ class Physics2D : public PhysicsSystem {
   void BuildFixture(Collider2D* c);
   void Began(Collider2D* a, Collider2D* b);
   void Ended(Collider2D* a, Collider2D* b);
+  // Flags a touching pair as ended and queues its exits.
+  void EndPair(Contact& ct);
+  // Drops the ended pairs from the list, keeping the order of the rest.
+  void Compact();
   template <class Pred>
   std::vector<Collider2D*> Query(Vec2 center, float reach, uint32_t mask, Pred overlaps);
-  static void Deliver(int kind, Collider2D* to, Collider2D* other);
+  void Deliver(int kind, Collider2D* to, Collider2D* other);
 
   std::unique_ptr<b2World> world;
   std::unique_ptr<Listener> listener;
@@ -137,8 +147,18 @@ class Physics2D : public PhysicsSystem {
   std::vector<Collider2D*> moved;
   std::vector<Collider2D*> syncing;
   uint64_t nextAddOrder = 0;
-  std::vector<Contact> contacts;
+  std::vector<Contact> contacts;  // in the order the pairs began
+  std::unordered_map<PairKey, size_t, PairHash> live;  // touching pairs: index into contacts
+  size_t endedCount = 0;
   std::vector<ExitEvent> exits;
+  std::vector<ExitEvent> delivering;
+  std::vector<Component*> targets;  // the receiving node's components during one delivery
+  std::vector<b2Fixture*> found;    // query scratch
+  struct Hit {
+    Collider2D* c;
+    float d;
+  };
+  std::vector<Hit> hits;
   uint64_t nextId = 0;
 };
 

@@ -1,6 +1,11 @@
 // Trigger contacts from the physics world: enter, stay, exit, and exits when a collider goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "combat/combat_fixture.h"
 
 namespace ev::test {
@@ -131,6 +136,77 @@ TEST_F(PhysicsContactTest, ColliderGoneAfterAMoveIsForgotten) {
   EXPECT_EQ(p->ColliderCount(), 1u);
   b->GetComponent<Collider2D>()->SetEnabled(true);
   EXPECT_EQ(p->OverlapCircle({3, 0.4f}, 0.05f).size(), 2u) << "re-enabled where its node now is";
+}
+
+// Records every delivery on the field as "self:kind:other", in order.
+struct Recorder : Component {
+  std::vector<std::string>* log = nullptr;
+  std::function<void(Collider2D*)> onEnter;
+  void Note(const char* kind, Collider2D* o) {
+    log->push_back(GetNode().name + ":" + kind + ":" + (o ? o->GetNode().name : "-"));
+  }
+  void OnTriggerEnter(Collider2D* o) override {
+    Note("enter", o);
+    if (onEnter) onEnter(o);
+  }
+  void OnTriggerStay(Collider2D* o) override { Note("stay", o); }
+  void OnTriggerExit(Collider2D* o) override { Note("exit", o); }
+};
+
+class ContactOrderTest : public SceneFixture {
+ protected:
+  std::vector<std::string> log;
+  Recorder* Place(const std::string& name, Vec2 p) {
+    Node* n = CreateNode(name);
+    n->SetPosition(p);
+    n->AddComponent<Collider2D>()->radius = 0.5f;
+    auto* r = n->AddComponent<Recorder>();
+    r->log = &log;
+    return r;
+  }
+  std::vector<std::string> StepAndTake() {
+    log.clear();
+    Step();
+    return log;
+  }
+};
+
+TEST_F(ContactOrderTest, PairEndedByAHandlerIsStillDeliveredThatStep) {
+  Recorder* a = Place("A", {0, 0});
+  Place("B", {0.6f, 0});
+  Recorder* c = Place("C", {0.3f, 0.6f});  // all three touch one another
+  a->onEnter = [&](Collider2D* o) {
+    if (o->GetNode().name == "B") c->GetComponent<Collider2D>()->SetEnabled(false);
+  };
+  const auto first = StepAndTake();
+  for (const char* e : {"A:enter:C", "C:enter:A", "B:enter:C", "C:enter:B", "A:enter:B", "B:enter:A"})
+    EXPECT_EQ(std::count(first.begin(), first.end(), e), 1) << e;
+  EXPECT_EQ(first.size(), 6u);
+  // Exits first (their order is the order the pairs ended), then the pair still touching.
+  auto second = StepAndTake();
+  ASSERT_EQ(second.size(), 6u);
+  std::sort(second.begin(), second.begin() + 4);
+  std::sort(second.begin() + 4, second.end());
+  EXPECT_EQ(second, (std::vector<std::string>{"A:exit:C", "B:exit:C", "C:exit:A", "C:exit:B", "A:stay:B", "B:stay:A"}));
+}
+
+TEST_F(ContactOrderTest, PairThatEndsAndBeginsAgainComesAfterThePairsThatKeptTouching) {
+  Place("A", {0, 0});
+  Recorder* b = Place("B", {0.8f, 0});
+  Place("C", {-0.8f, 0});  // touches A only, as does B
+  // What A hears, in order (the other side hears the same pairs).
+  auto heardByA = [&] {
+    std::vector<std::string> out;
+    for (const std::string& e : StepAndTake())
+      if (e.rfind("A:", 0) == 0) out.push_back(e);
+    return out;
+  };
+  heardByA();
+  ASSERT_EQ(heardByA().size(), 2u);
+  b->GetComponent<Collider2D>()->SetEnabled(false);  // ends A-B
+  b->GetComponent<Collider2D>()->SetEnabled(true);   // and it begins again at the next step
+  EXPECT_EQ(heardByA(), (std::vector<std::string>{"A:exit:B", "A:stay:C", "A:enter:B"}));
+  EXPECT_EQ(heardByA(), (std::vector<std::string>{"A:stay:C", "A:stay:B"}));
 }
 
 }  // namespace
