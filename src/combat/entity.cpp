@@ -146,22 +146,22 @@ void Entity::StartBrain() { brainRoutine = StartRoutine(Brain()); }
 
 void Entity::SetStats(const BaseStats& stats) {
   Stats = stats;
-  tempStatValues.clear();
+  tempStatValues.Clear();
 }
 
 void Entity::SetTier(int tier) {
   Tier = MaxTier != -1 ? std::clamp(tier, 1, std::max(1, MaxTier)) : tier;
-  tempStatValues.clear();
+  tempStatValues.Clear();
 }
 
 void Entity::SetBonusStats(const StatList& stats) {
   bonusStats.insert(bonusStats.end(), stats.begin(), stats.end());
-  tempStatValues.clear();
+  tempStatValues.Clear();
 }
 
 void Entity::SetExtraStatScaling(float scaling) {
   extraStatScaling = scaling;
-  tempStatValues.clear();
+  tempStatValues.Clear();
   TriggerHealthUpdate();
 }
 
@@ -172,11 +172,11 @@ void Entity::AddBonusMaxHealth(float factor) {
   s.Value = factor;
   s.level = 1;
   bonusStats.push_back(s);
-  tempStatValues.erase(EntityManager::Stats().ST_Health);
+  tempStatValues.Erase(EntityManager::Stats().ST_Health);
   TriggerHealthUpdate();
 }
 
-void Entity::UpdateStat(StatType* type) { tempStatValues.erase(type); }
+void Entity::UpdateStat(StatType* type) { tempStatValues.Erase(type); }
 
 float Entity::GetEntitySpecificStat(StatType* type) { return Stats.GetStat(type, {&bonusStats}); }
 
@@ -187,8 +187,7 @@ float Entity::GetEntitySpecificStat(StatType* type, const StatList* bonus, const
 float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRecheck) {
   if (!type) return 0;
   if (!forceRecheck) {
-    auto it = tempStatValues.find(type);
-    if (it != tempStatValues.end()) return it->second;
+    if (const float* cached = tempStatValues.Find(type)) return *cached;
   }
   float v = GetEntitySpecificStat(type, &bonusStats, extraStats);
   const auto& R = EntityManager::Stats();
@@ -197,7 +196,7 @@ float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRech
     v = v + TierStatScaling * v * static_cast<float>(Tier);
   if (scaled) v = v * extraStatScaling;
   if (forceRecheck) return v;
-  tempStatValues[type] = v;
+  tempStatValues.Set(type, v);
   if (!statSubscriptions.count(type))
     statSubscriptions.emplace(type, Subscription(type->OnStatUpdated, [this](StatType* t) { UpdateStat(t); }));
   return v;

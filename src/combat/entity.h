@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "combat/base_entity.h"
+#include "combat/stat_cache.h"
 #include "combat/temp_data.h"
 #include "economy/stat.h"
 #include "engine/event.h"
@@ -123,7 +124,7 @@ class Entity : public BaseEntiity {
   virtual float GetStat_CritChance() { return GetCritChance(); }
   virtual float GetStat_CritDamage() { return GetCritDamage(); }
   float GetTotalAttackRange(Entity* target);
-  bool HasCachedStat(StatType* type) const { return tempStatValues.count(type) > 0; }
+  bool HasCachedStat(StatType* type) const { return tempStatValues.Has(type); }
 
   // ---- brain and its steps
   virtual Routine DoIdle();
@@ -223,7 +224,7 @@ class Entity : public BaseEntiity {
   RoutineHandle currentSkillRoutine;
   RoutineHandle brainRoutine;
   double deathRemoveAt = -1;
-  std::unordered_map<const StatType*, float> tempStatValues;
+  StatCache tempStatValues;
   std::unordered_map<StatType*, Subscription> statSubscriptions;
   Subscription waveToken;
   bool waveSubscribed = false;

@@ -61,6 +61,7 @@ RoutineHandle RoutineRunner::Start(Routine routine, Component* owner) {
   auto entry = std::make_unique<Entry>(Entry{++nextId, owner, h});
   Entry* e = entry.get();
   entries.push_back(std::move(entry));
+  byOwner[owner].push_back(e);
   RoutineHandle handle{e->id};
   if (!Resume(*e)) {
     e->stopped = true;
@@ -71,29 +72,35 @@ RoutineHandle RoutineRunner::Start(Routine routine, Component* owner) {
   return handle;
 }
 
+RoutineRunner::Entry* RoutineRunner::Find(uint64_t id) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                             [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
+  return it != entries.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
 void RoutineRunner::Stop(RoutineHandle handle) {
   if (!handle) return;
-  for (auto& e : entries)
-    if (e->id == handle.id) {
-      e->stopped = true;
-      needsSweep = true;
-    }
+  if (Entry* e = Find(handle.id)) {
+    e->stopped = true;
+    needsSweep = true;
+  }
   if (!stepping) Sweep();
 }
 
 void RoutineRunner::StopAll(Component* owner) {
-  for (auto& e : entries)
-    if (e->owner == owner && !e->stopped) {
-      e->stopped = true;
-      needsSweep = true;
-    }
+  if (auto it = byOwner.find(owner); it != byOwner.end())
+    for (Entry* e : it->second)
+      if (!e->stopped) {
+        e->stopped = true;
+        needsSweep = true;
+      }
   if (!stepping) Sweep();
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {
   if (!handle) return false;
-  return std::any_of(entries.begin(), entries.end(),
-                     [&](const auto& e) { return e->id == handle.id && !e->stopped; });
+  const Entry* e = Find(handle.id);
+  return e && !e->stopped;
 }
 
 size_t RoutineRunner::Count() const {
@@ -128,6 +135,10 @@ void RoutineRunner::Sweep() {
                                    return false;
                                  }
                                  dead.push_back(e->top);
+                                 auto owned = byOwner.find(e->owner);
+                                 auto& list = owned->second;
+                                 list.erase(std::find(list.begin(), list.end(), e.get()));
+                                 if (list.empty()) byOwner.erase(owned);
                                  return true;
                                }),
                 entries.end());

@@ -1,6 +1,7 @@
 // Runs the scene's started routines once per frame, in start order.
 #pragma once
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/routine.h"
@@ -36,9 +37,11 @@ class RoutineRunner {
   };
   bool Resume(Entry& e);  // false when the routine has ended
   void Sweep();
+  Entry* Find(uint64_t id) const;
   static bool Ready(const RoutineWait& w);
 
-  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<std::unique_ptr<Entry>> entries;  // in id order (ids only grow)
+  std::unordered_map<const Component*, std::vector<Entry*>> byOwner;
   uint64_t nextId = 0;
   bool stepping = false;
   bool needsSweep = false;

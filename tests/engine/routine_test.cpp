@@ -213,6 +213,44 @@ TEST_F(RoutineTest, StopRoutineStopsOnlyThatOne) {
   h->StopRoutine(ha);  // stopping again (an empty handle) is harmless
 }
 
+// Many routines of three owners started in turn; single stops, whole owners and routines
+// that end by themselves, in and out of the frame, each reach exactly their own routines.
+TEST_F(RoutineTest, StopsFindTheirRoutinesAmongMany) {
+  Host* owners[3] = {MakeHost("A"), MakeHost("B"), MakeHost("C")};
+  constexpr int kCount = 60;
+  std::vector<int> counts(kCount, 0);
+  std::vector<RoutineHandle> handles;
+  for (int i = 0; i < kCount; ++i) handles.push_back(owners[i % 3]->StartRoutine(CountFrames(&counts[i])));
+  auto running = [&](int i) { return GetScene().Routines().IsRunning(handles[i]); };
+  std::vector<bool> live(kCount, true);
+  auto stop = [&](int i) {
+    owners[i % 3]->StopRoutine(handles[i]);
+    live[i] = false;
+  };
+  for (int i : {59, 0, 31, 30, 44}) stop(i);  // the last, the first, neighbours, one of C
+  Step();
+  owners[1]->StopAllRoutines();  // every B: index 1, 4, 7 ...
+  for (int i = 1; i < kCount; i += 3) live[i] = false;
+  Step();
+  for (int i : {2, 57, 3}) stop(i);
+  Step();
+  const RoutineHandle late = owners[1]->StartRoutine(CountFrames(&counts[1]));  // B again, after its stop
+  Step();
+  EXPECT_TRUE(GetScene().Routines().IsRunning(late));
+  EXPECT_EQ(counts[1], 2 + 2) << "its start and a frame before B's stop, then the new one's start and a frame";
+  size_t liveCount = 1;  // the late one
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(running(i), live[i]) << i;
+    if (live[i]) {
+      ++liveCount;
+      EXPECT_EQ(counts[i], 5) << i;
+    } else if (i != 1) {
+      EXPECT_LT(counts[i], 5) << i;
+    }
+  }
+  EXPECT_EQ(GetScene().Routines().Count(), liveCount);
+}
+
 Routine StopsAll(Host* h, int* after, bool* freed) {
   Guard g{freed};
   co_await NextFrame();
