@@ -3,6 +3,7 @@
 // crowd of champions, gains tallying) no two texts overlap by more than a small margin.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "economy/resource_manager.h"
 #include "economy/resource_type.h"
 #include "engine/prefab.h"
+#include "engine/random.h"
 #include "engine/presentation/camera2d.h"
 #include "engine/presentation/text_metrics.h"
 #include "engine/scene.h"
@@ -82,6 +84,51 @@ TEST_F(OverlayTextLayoutTest, NumbersStartedOnOneSpotSpreadInsteadOfStacking) {
     EXPECT_NEAR(t.rect.x + t.rect.width / 2, 540, 420) << Describe(t);
     EXPECT_NEAR(t.rect.y + t.rect.height / 2, 900, 420) << Describe(t);
   }
+}
+
+// The spots tried around a number are worked out once per text size and kept between frames.
+// A crowd laid out with those kept orders (a second, identical crowd far from the first) must
+// land exactly as the first did, with orders worked out afresh, and neither crowd may overlap.
+TEST_F(OverlayTextLayoutTest, ACrowdLandsTheSameWhateverWasLaidOutBefore) {
+  struct Ask {
+    const char* text;
+    float scale;
+  };
+  // Sizes used by no other test here, so the first crowd starts with nothing kept.
+  const std::vector<Ask> crowd = {{"-3,141", 1.3f}, {"-27", 0.9f}, {"-3,141", 1.3f}, {"-27", 0.9f}, {"-58,979!", 1.7f},
+                                  {"-27", 0.9f},    {"-3,141", 1.3f}, {"-58,979!", 1.7f}, {"-27", 0.9f}, {"-3,141", 1.3f}};
+  auto show = [&](Vec2 at) {
+    Random::InitState(7);  // the same drift for both crowds
+    std::vector<UIDamageNumber*> out;
+    for (const Ask& a : crowd) out.push_back(numbers->ShowText(a.text, at, Color::White(), 0, 5.0f, a.scale, 0));
+    return out;
+  };
+  auto offsets = [](const std::vector<UIDamageNumber*>& ns, Vec2 at) {
+    std::vector<Vec2> out;
+    for (UIDamageNumber* n : ns) {
+      const Rect r = OverlayTextLayout::NumberRect(*n);
+      out.push_back({r.x - at.x, r.y - at.y});
+    }
+    return out;
+  };
+  // Both left of the middle (numbers drift away from it) and well inside the screen.
+  const Vec2 firstAt{400, 1400}, secondAt{400, 500};
+  const auto first = show(firstAt);
+  Step();
+  const auto firstPlaces = offsets(first, firstAt);
+  const auto second = show(secondAt);
+  Step();
+  const auto secondPlaces = offsets(second, secondAt);
+  ASSERT_EQ(firstPlaces.size(), crowd.size());
+  int moved = 0;
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    EXPECT_NEAR(secondPlaces[i].x, firstPlaces[i].x, 0.01f) << "number " << i;
+    EXPECT_NEAR(secondPlaces[i].y, firstPlaces[i].y, 0.01f) << "number " << i;
+    moved += std::abs(firstPlaces[i].x - firstPlaces[0].x) > 1 || std::abs(firstPlaces[i].y - firstPlaces[0].y) > 1;
+  }
+  EXPECT_GE(moved, 6) << "the crowd did not spread";
+  const auto overlaps = Overlaps(OverlayTextLayout::Collect());
+  EXPECT_TRUE(overlaps.empty()) << overlaps.front();
 }
 
 TEST_F(OverlayTextLayoutTest, NumbersKeepInsideTheScreenEdge) {

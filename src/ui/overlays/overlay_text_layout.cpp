@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "combat/popoff_text_manager.h"
@@ -57,8 +58,9 @@ void AddHud(std::vector<OverlayTextLayout::Placed>& out) {
   });
 }
 
-std::vector<UIEntityInfoName*> Plates() {
-  std::vector<UIEntityInfoName*> out;
+// The shown name plates into out (emptied first).
+void Plates(std::vector<UIEntityInfoName*>& out) {
+  out.clear();
   if (UIEntityInfoManager* m = UIEntityInfoManager::Ins())
     for (const auto& r : m->Attachables()) {
       UIEntityAttachableUIElement* a = r.Get();
@@ -66,17 +68,67 @@ std::vector<UIEntityInfoName*> Plates() {
       if (p && p->HasEntity() && Shown(*p))
         if (Text* t = p->TextName(); t && !t->text.empty()) out.push_back(p);
     }
-  return out;
 }
 
-std::vector<UIDamageNumber*> Numbers() {
-  std::vector<UIDamageNumber*> out;
+// The shown damage numbers into out (emptied first), oldest first.
+void Numbers(std::vector<UIDamageNumber*>& out) {
+  out.clear();
   if (PopoffTextManager* pm = PopoffTextManager::Ins())
     for (UIDamageNumber* n : pm->Numbers())
       if (n && !n->IsFree() && n->Alpha() > 0 && !n->Text().empty()) out.push_back(n);
   // The older a number, the more right it has to its place.
   std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Timer() > b->Timer(); });
-  return out;
+}
+
+// The shifts tried around a text on a grid of the given step, nearest first (upward before
+// downward at equal distance, else in the order the ring is walked), at most `tries` of them.
+// The order depends only on the step, and texts of one size share a step, so the orders are
+// kept (the last few steps seen, the oldest dropped first), each worked out ring by ring as
+// far as a search has needed.
+struct SpotOrder {
+  Vec2 step;
+  int tries = 0;
+  int rings = 0;
+  std::vector<Vec2> shifts;
+
+  // Appends the next ring's spots, nearest first, up to `tries` in all.
+  void Extend() {
+    // A spot with its squared distance, worked out once instead of at every comparison, and
+    // its place in the ring for ties.
+    struct Spot {
+      float distance;
+      Vec2 shift;
+      int index;
+    };
+    static std::vector<Spot> ring;  // kept between calls: no allocation per ring
+    ring.clear();
+    const int k = ++rings;
+    for (int dy = -k; dy <= k; ++dy)
+      for (int dx = -k; dx <= k; ++dx)
+        if (std::max(std::abs(dx), std::abs(dy)) == k) {
+          const Vec2 v{dx * step.x, dy * step.y};
+          ring.push_back({v.x * v.x + v.y * v.y, v, static_cast<int>(ring.size())});
+        }
+    std::sort(ring.begin(), ring.end(), [](const Spot& a, const Spot& b) {
+      if (a.distance != b.distance) return a.distance < b.distance;
+      if (a.shift.y != b.shift.y) return a.shift.y > b.shift.y;
+      return a.index < b.index;
+    });
+    for (const Spot& spot : ring) {
+      if (static_cast<int>(shifts.size()) >= tries) break;
+      shifts.push_back(spot.shift);
+    }
+  }
+};
+
+SpotOrder& SpotOrderFor(Vec2 step, int tries) {
+  constexpr size_t kKept = 64;
+  static std::vector<SpotOrder> kept;  // newest last
+  for (size_t i = kept.size(); i-- > 0;)
+    if (std::memcmp(&kept[i].step, &step, sizeof step) == 0 && kept[i].tries == tries) return kept[i];
+  if (kept.size() >= kKept) kept.erase(kept.begin());
+  kept.push_back({step, tries, 0, {}});
+  return kept.back();
 }
 
 // The nearest spot around r that is clear of every placed rectangle: spots on a grid of half
@@ -85,36 +137,35 @@ std::vector<UIDamageNumber*> Numbers() {
 // clear.
 Vec2 FreeShift(const Rect& r, const std::vector<Rect>& placed, int tries, float gap, float minX, float maxX,
                float maxY = std::numeric_limits<float>::infinity()) {
-  auto clear = [&](const Rect& c) {
+  auto clearOf = [&](const Rect& c, const std::vector<Rect>& others) {
     if (c.x < minX || c.x + c.width > maxX || c.y + c.height > maxY) return false;
-    for (const Rect& p : placed)
+    for (const Rect& p : others)
       if (OverlayTextLayout::Overlap(c, p, -gap)) return false;
     return true;
   };
-  if (clear(r)) return {};
+  if (clearOf(r, placed)) return {};
   const Vec2 step{r.width * 0.5f + gap, r.height * 0.5f + gap};
-  // A spot with its squared distance, worked out once instead of at every comparison.
-  struct Spot {
-    float distance;
-    Vec2 shift;
-  };
-  static std::vector<Spot> ring;  // kept between calls: no allocation per search
-  for (int k = 1, tried = 0; tried < tries; ++k) {
-    ring.clear();
-    for (int dy = -k; dy <= k; ++dy)
-      for (int dx = -k; dx <= k; ++dx)
-        if (std::max(std::abs(dx), std::abs(dy)) == k) {
-          const Vec2 v{dx * step.x, dy * step.y};
-          ring.push_back({v.x * v.x + v.y * v.y, v});
-        }
-    std::stable_sort(ring.begin(), ring.end(), [](const Spot& a, const Spot& b) {
-      return a.distance != b.distance ? a.distance < b.distance : a.shift.y > b.shift.y;
-    });
-    for (const Spot& spot : ring) {
-      if (tried++ >= tries) break;
-      const Vec2 shift = spot.shift;
-      if (clear({r.x + shift.x, r.y + shift.y, r.width, r.height})) return shift;
+  // The tried spots lie within `rings` steps of r (ring k holds 8k spots).
+  int rings = 0;
+  while (4LL * rings * (rings + 1) < tries) ++rings;
+  const float reachX = static_cast<float>(rings) * step.x, reachY = static_cast<float>(rings) * step.y;
+  // Only the placed rectangles within reach of some tried spot can block one. The bounds are
+  // rounded the same way as each spot's edges, so none that could is left out.
+  const float left = r.x - reachX, right = (r.x + reachX) + r.width;
+  const float bottom = r.y - reachY, top = (r.y + reachY) + r.height;
+  static std::vector<Rect> near;  // kept between calls: no allocation per search
+  near.clear();
+  for (const Rect& p : placed)
+    if (right + gap > p.x && p.x + p.width + gap > left && top + gap > p.y && p.y + p.height + gap > bottom)
+      near.push_back(p);
+  SpotOrder& order = SpotOrderFor(step, tries);
+  for (size_t i = 0;; ++i) {
+    if (i == order.shifts.size()) {
+      if (static_cast<int>(i) >= tries) break;
+      order.Extend();
     }
+    const Vec2 shift = order.shifts[i];
+    if (clearOf({r.x + shift.x, r.y + shift.y, r.width, r.height}, near)) return shift;
   }
   return {};
 }
@@ -162,13 +213,23 @@ std::vector<OverlayTextLayout::Placed> OverlayTextLayout::Collect() {
     AddLines(gains->ScrollerLeft(), out);
   }
   AddHud(out);
-  for (UIEntityInfoName* p : Plates()) out.push_back({Kinds::NAME_PLATE, InkRect(*p->TextName()), p->TextName()->text});
-  for (UIDamageNumber* n : Numbers()) out.push_back({Kinds::NUMBER, NumberRect(*n), n->Text()});
+  std::vector<UIEntityInfoName*> plates;
+  std::vector<UIDamageNumber*> numbers;
+  Plates(plates);
+  Numbers(numbers);
+  for (UIEntityInfoName* p : plates) out.push_back({Kinds::NAME_PLATE, InkRect(*p->TextName()), p->TextName()->text});
+  for (UIDamageNumber* n : numbers) out.push_back({Kinds::NUMBER, NumberRect(*n), n->Text()});
   return out;
 }
 
 void OverlayTextLayout::Arrange() {
-  std::vector<Rect> placed;
+  // The buffers are kept between frames: no allocation per frame.
+  std::vector<Rect>& placed = placed_;
+  std::vector<Rect>& hud = hud_;
+  placed.clear();
+  hud.clear();
+  Plates(plates_);
+  Numbers(numbers_);
   if (ResourceScrollerManager* gains = ResourceScrollerManager::Ins()) {
     for (UIScroller* s : {gains->ScrollerRight(), gains->ScrollerLeft()})
       ForEachLine(s, [&](const Text& t) { placed.push_back(InkRect(t)); });
@@ -177,7 +238,6 @@ void OverlayTextLayout::Arrange() {
       if (auto* column = s ? s->GetComponent<UIGainColumn>() : nullptr)
         if (Widget* b = column->Backing(); b && b->GetNode().ActiveInHierarchy()) placed.push_back(b->VisualCanvasRect());
   }
-  std::vector<Rect> hud;
   ForEachKeptClear([&](const UIKeepClear&, const Widget& w) { hud.push_back(w.VisualCanvasRect()); });
   // Top first: a plate dropped below one may land on the next.
   std::stable_sort(hud.begin(), hud.end(), [](const Rect& a, const Rect& b) { return a.y > b.y; });
@@ -188,7 +248,7 @@ void OverlayTextLayout::Arrange() {
   // the wide parts of the screen kept clear there (the header, the wave label, the task bar)
   // before that: going round them would take more spots than are tried.
   const float maxY = ScreenLayout::kReferenceHeight - FieldMargin;
-  for (UIEntityInfoName* p : Plates()) {
+  for (UIEntityInfoName* p : plates_) {
     Rect r = InkRect(*p->TextName());
     if (Widget* w = p->GetComponent<Widget>()) {
       const float top = r.y;
@@ -203,7 +263,7 @@ void OverlayTextLayout::Arrange() {
     }
     placed.push_back(r);
   }
-  for (UIDamageNumber* n : Numbers()) {
+  for (UIDamageNumber* n : numbers_) {
     Rect r = NumberRect(*n);
     // Inside the screen first, then clear of every text placed before it.
     float inside = 0;

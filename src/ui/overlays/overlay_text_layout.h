@@ -18,6 +18,7 @@
 namespace ev {
 
 class UIDamageNumber;
+class UIEntityInfoName;
 class Text;
 
 class OverlayTextLayout : public Singleton<OverlayTextLayout> {
@@ -47,6 +48,11 @@ class OverlayTextLayout : public Singleton<OverlayTextLayout> {
   void Awake() override;
   void OnDestroy() override;
   void LateUpdate() override { Arrange(); }
+
+ private:
+  std::vector<Rect> placed_, hud_;
+  std::vector<UIEntityInfoName*> plates_;
+  std::vector<UIDamageNumber*> numbers_;
 };
 
 }  // namespace ev
