@@ -14,10 +14,18 @@ void PoolableObject::Disable() {
   GetNode().SetActive(false);
 }
 
-IPoolable* ObjectPool::PoolablePart(Node* n) {
+ObjectPool::Part ObjectPool::FindPart(Node* n) {
   for (auto& c : n->Components())
-    if (auto* p = dynamic_cast<IPoolable*>(c.get())) return p;
-  return nullptr;
+    if (auto* p = dynamic_cast<IPoolable*>(c.get())) return {c.get(), p};
+  return {};
+}
+
+IPoolable* ObjectPool::PoolablePart(Node* n, Part& known) {
+  if (known.component)
+    for (auto& c : n->Components())
+      if (c.get() == known.component) return known.poolable;
+  known = FindPart(n);
+  return known.poolable;
 }
 
 bool ObjectPool::IsPoolableTemplate(const Prefab* templ) {
@@ -44,10 +52,12 @@ Node* ObjectPool::GetObject(const Prefab* templ, const std::string& customString
   }
   const std::string key = customString.empty() ? templ->name : customString;
   auto& list = pools[key];
-  for (auto& ref : list) {
-    Node* n = ref.Get();
+  auto& known = parts[key];
+  known.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Node* n = list[i].Get();
     if (!n) continue;  // destroyed by someone else: it cannot come back
-    IPoolable* p = PoolablePart(n);
+    IPoolable* p = PoolablePart(n, known[i]);
     if (p && p->IsAvailable()) {
       n->SetActive(true);
       p->Enable();
@@ -56,7 +66,8 @@ Node* ObjectPool::GetObject(const Prefab* templ, const std::string& customString
   }
   Node* made = GetScene().Instantiate(*templ);
   list.push_back(made);
-  if (IPoolable* p = PoolablePart(made)) p->Enable();
+  known.push_back(FindPart(made));
+  if (IPoolable* p = known.back().poolable) p->Enable();
   return made;
 }
 

@@ -39,12 +39,23 @@ class ObjectPool : public Singleton<ObjectPool> {
   Node* GetObject(const Prefab* templ, const std::string& customString = "");
   const std::map<std::string, std::vector<Ref<Node>>>& PoolDictionary() const { return pools; }
 
-  void OnDestroy() override { pools.clear(); }
+  void OnDestroy() override {
+    pools.clear();
+    parts.clear();
+  }
 
  private:
-  static IPoolable* PoolablePart(Node* n);
+  // The component of a pooled copy that is its poolable part, found once by a cast.
+  struct Part {
+    const Component* component = nullptr;
+    IPoolable* poolable = nullptr;
+  };
+  static Part FindPart(Node* n);
+  // The remembered part while it is still on the node, else searched again.
+  static IPoolable* PoolablePart(Node* n, Part& known);
   bool IsPoolableTemplate(const Prefab* templ);
   std::map<std::string, std::vector<Ref<Node>>> pools;
+  std::map<std::string, std::vector<Part>> parts;  // beside pools, entry for entry
   std::map<const Prefab*, bool> poolableCache;
 };
 

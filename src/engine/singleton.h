@@ -3,9 +3,11 @@
 // and kept; a manager may also set itself when it is created.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "engine/component.h"
+#include "engine/node.h"
 #include "engine/scene.h"
 
 namespace ev {
@@ -19,7 +21,15 @@ class Singleton : public Component {
     std::lock_guard<std::mutex> lock(mutex);
     p = instance.load(std::memory_order_relaxed);
     if (!p) {
-      if (Scene* s = Scene::Current()) p = s->template FindObjectOfType<T>(true);
+      // A search that found nothing stands until the scene or its set of components changes:
+      // a manager a scene lacks is asked for every frame.
+      Scene* s = Scene::Current();
+      const uint64_t version = Node::StructureVersion();
+      if (s && (s != missScene || version != missVersion)) {
+        p = s->template FindObjectOfType<T>(true);
+        missScene = p ? nullptr : s;
+        missVersion = version;
+      }
       instance.store(p, std::memory_order_release);
     }
     return p;
@@ -37,6 +47,8 @@ class Singleton : public Component {
  private:
   static inline std::atomic<T*> instance{nullptr};
   static inline std::mutex mutex;
+  static inline Scene* missScene = nullptr;  // guarded by mutex
+  static inline uint64_t missVersion = 0;
 };
 
 }  // namespace ev
