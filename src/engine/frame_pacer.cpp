@@ -4,20 +4,23 @@ namespace ev {
 
 void FramePacer::SetRate(int hz) {
   const int next = hz > 0 ? hz : 60;
-  if (next == rate && started) return;
+  // The window asks every frame: only a new target starts a new schedule and a new judgement.
+  if (next == rate) return;
   rate = next;
   started = false;
   presented = 0;
-  vsyncHolds = vsync && vsyncAtRate;
+  vsyncHolds = vsync && SyncAtRate();
 }
 
-void FramePacer::SetVsync(bool presentWaits, int displayHz) {
+void FramePacer::SetVsync(bool presentWaits, int hz) {
   vsync = presentWaits;
-  // Unknown refresh: take the sync at its word until the measured frames say otherwise.
-  vsyncAtRate = displayHz <= 0 || (displayHz >= rate - 1 && displayHz <= rate + 1);
-  vsyncHolds = vsync && vsyncAtRate;
+  displayHz = hz;
+  vsyncHolds = vsync && SyncAtRate();
   presented = 0;
 }
+
+// Unknown refresh: take the sync at its word until the measured frames say otherwise.
+bool FramePacer::SyncAtRate() const { return displayHz <= 0 || (displayHz >= rate - 1 && displayHz <= rate + 1); }
 
 double FramePacer::NextFrameAt(double now) {
   const double period = Period();

@@ -23,7 +23,7 @@ class FramePacer {
   // displayHz: the display's refresh (0: unknown). Only a sync at the target rate can hold it.
   void SetVsync(bool presentWaits, int displayHz);
   // True while the pacer leaves the waiting to the display's sync.
-  bool TrustsVsync() const { return vsync && vsyncHolds; }
+  bool TrustsVsync() const { return vsyncHolds; }
 
   // A frame was presented at `now`: the time to wait until before the next frame begins
   // (`now` itself when there is nothing to wait for).
@@ -32,7 +32,10 @@ class FramePacer {
  private:
   static constexpr size_t kWindow = 30;  // presents measured before judging the display's sync
   int rate = 60;
-  bool vsync = false, vsyncAtRate = false, vsyncHolds = false;
+  bool SyncAtRate() const;
+
+  int displayHz = 0;
+  bool vsync = false, vsyncHolds = false;
   bool started = false;
   double deadline = 0;
   std::array<double, kWindow> presents{};

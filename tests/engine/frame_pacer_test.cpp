@@ -35,6 +35,8 @@ Frames Play(FramePacer& pacer, const Display& display, double seconds, double wo
   double t = 0;
   bool stalled = false;
   while (t < seconds) {
+    // As the window does: the target is asked for again every frame.
+    pacer.SetRate(pacer.Rate());
     run.starts.push_back(t);
     t += work;
     if (!stalled && stallAt >= 0 && t >= stallAt) {
