@@ -144,8 +144,7 @@ int RunWindow(const AppOptions& options) {
   }
   sdl::WindowSession& s = *session;
 
-  std::filesystem::path content = ResolveContentDir(
-      options.contentDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(options.contentDir));
+  std::filesystem::path content = ResolveContentDir(options.contentDir);
   std::unique_ptr<sdl::MixerAudioDevice> audio = sdl::MixerAudioDevice::Open(content / "sounds");
   if (audio) AudioDevice::SetCurrent(audio.get());
 

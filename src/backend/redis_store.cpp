@@ -1,7 +1,8 @@
 #include "backend/redis_store.h"
 
+#include "backend/ticket.h"
+
 #include <hiredis/hiredis.h>
-#include <openssl/sha.h>
 
 #include <chrono>
 #include <cmath>
@@ -35,17 +36,7 @@ return {r, n, first, e}
 
 // EVALSHA names a script by the SHA-1 of its text, the same on every node.
 const std::string& AroundSha() {
-  static const std::string sha = [] {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(kAroundScript), std::strlen(kAroundScript), digest);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : digest) {
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    }
-    return out;
-  }();
+  static const std::string sha = Sha1Hex(kAroundScript);
   return sha;
 }
 
@@ -118,7 +109,7 @@ void RedisReplyFree::operator()(redisReply* r) const { freeReplyObject(r); }
 // parsed as part of a command.
 class RedisConnection {
  public:
-  RedisConnection(const RedisEndpoint& ep) : host(ep.host) {
+  RedisConnection(const RedisEndpoint& ep) {
     timeval tv{2, 0};
     ctx = redisConnectWithTimeout(ep.host.c_str(), ep.port, tv);
     if (!ctx || ctx->err) {
@@ -152,9 +143,9 @@ class RedisConnection {
     if (r->type == REDIS_REPLY_ERROR && !allowError) throw StoreError("redis " + where + ": " + Str(r.get()));
     return r;
   }
-  Reply Run(const std::vector<std::string>& args, bool allowError = false) {
+  Reply Run(const std::vector<std::string>& args) {
     Append(args);
-    return Next(allowError);
+    return Next();
   }
   // The commands in one round trip, their replies (errors included) in order. asking: each
   // command goes after an ASKING (one before a MULTI covers the whole transaction), as a
@@ -179,7 +170,6 @@ class RedisConnection {
     }
     return out;
   }
-  const std::string& Host() const { return host; }
   void LoadScript() { Run({"SCRIPT", "LOAD", kAroundScript}); }
 
  private:
@@ -187,7 +177,7 @@ class RedisConnection {
     throw StoreError("redis " + where + ": " + (ctx && ctx->err ? std::string(ctx->errstr) : "no reply"));
   }
   redisContext* ctx = nullptr;
-  std::string host, where;
+  std::string where;
 };
 
 std::vector<RedisEndpoint> ParseRedisEndpoints(const std::string& text) {
@@ -289,7 +279,7 @@ void RedisStore::ReadSlotMap(uint64_t seen) {
             throw StoreError("redis " + Address(ep) + ": a CLUSTER SLOTS entry that cannot be read");
           const redisReply* master = e->element[2];
           std::string host = Str(master->element[0]);
-          if (host.empty() || host == "?") host = c.Host();
+          if (host.empty() || host == "?") host = ep.host;
           const long long first = e->element[0]->integer, last = e->element[1]->integer, port = master->element[1]->integer;
           if (first < 0 || last >= kSlots || first > last || port <= 0 || port > 65535)
             throw StoreError("redis " + Address(ep) + ": a CLUSTER SLOTS entry out of range");

@@ -39,13 +39,18 @@ bool LooksLikeTicket(const std::string& t) {
   return true;
 }
 
-std::string Sha256Hex(const std::string& text) {
+namespace {
+std::string DigestHex(const std::string& text, const EVP_MD* kind, const char* name) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (EVP_Digest(text.data(), text.size(), md, &len, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
+  if (EVP_Digest(text.data(), text.size(), md, &len, kind, nullptr) != 1)
+    throw std::runtime_error(std::string(name) + " failed");
   return Hex(md, len);
 }
+}  // namespace
+
+std::string Sha256Hex(const std::string& text) { return DigestHex(text, EVP_sha256(), "SHA-256"); }
+std::string Sha1Hex(const std::string& text) { return DigestHex(text, EVP_sha1(), "SHA-1"); }
 
 bool SecretEquals(const std::string& a, const std::string& b) {
   // Digests have the same length whatever the inputs, so the comparison leaks nothing.

@@ -11,6 +11,8 @@ std::string NewTicket();
 std::string NewPlayerId();
 bool LooksLikeTicket(const std::string& text);
 std::string Sha256Hex(const std::string& text);
+// Not for secrets: names a script the way the Redis server does.
+std::string Sha1Hex(const std::string& text);
 // Compares in time independent of where the texts differ.
 bool SecretEquals(const std::string& a, const std::string& b);
 

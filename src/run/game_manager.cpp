@@ -81,8 +81,9 @@ void GameManager::Deserialize(const nlohmann::json& f, AssetDatabase&) {
   ApplicationVersion = JsonGet<std::string>(f, "ApplicationVersion", ApplicationVersion);
   MusicClip = JsonGet<std::string>(f, "MusicClip", MusicClip);
   const float share = JsonGet<float>(f, "CatchUpShare", CatchUpShare);
-  if (!(share >= 0 && share <= 1)) Log::Warning("GameManager: CatchUpShare must be within 0 and 1; using 0");
-  CatchUpShare = share >= 0 && share <= 1 ? share : 0;
+  const bool shareOk = share >= 0 && share <= 1;
+  if (!shareOk) Log::Warning("GameManager: CatchUpShare must be within 0 and 1; using 0");
+  CatchUpShare = shareOk ? share : 0;
 }
 
 void GameManager::Awake() {

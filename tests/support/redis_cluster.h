@@ -1,7 +1,8 @@
 // A Redis Cluster of three masters (no replicas) from redis-server on free loopback ports,
 // nothing saved, every node stopped with the object; and the operator's moves on it: a slot
 // handed from one master to another, as a resharding does. Header only: it speaks to the
-// nodes through hiredis, which only the service's tests and benchmarks link.
+// nodes through hiredis, with the service's own reply type; only the service's tests and
+// benchmarks include it.
 #pragma once
 #include <hiredis/hiredis.h>
 
@@ -11,16 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "backend/redis_store.h"
 #include "support/child_process.h"
 
 namespace ev::test {
 
 class RedisCluster {
  public:
-  struct ReplyFree {
-    void operator()(redisReply* r) const { freeReplyObject(r); }
-  };
-  using Reply = std::unique_ptr<redisReply, ReplyFree>;
+  using Reply = ev::backend::RedisReply;
 
   static constexpr int kSlots = 16384;
 

@@ -64,8 +64,9 @@ SpriteFiles::Problem SpriteFiles::CheckFile(const std::filesystem::path& file) {
 }
 
 SpriteFiles::Problem SpriteFiles::Check(const std::string& id) {
+  if (auto it = checked.find(id); it != checked.end()) return it->second;
   const std::filesystem::path file = Find(id);
-  return file.empty() ? Problem::MISSING : CheckFile(file);
+  return checked[id] = file.empty() ? Problem::MISSING : CheckFile(file);
 }
 
 bool SpriteFiles::AlreadyTold(const std::string& id) { return Told().count(id) > 0; }

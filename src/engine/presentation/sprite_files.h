@@ -18,7 +18,8 @@ class SpriteFiles {
   // The file an id means; empty when there is none (or the id could leave the folder).
   std::filesystem::path Find(const std::string& id);
   // Whether the id's file is there and holds a picture: a PNG starts with the PNG signature,
-  // an SVG holds an <svg element. An empty or foreign file is NOT_A_PICTURE.
+  // an SVG holds an <svg element. An empty or foreign file is NOT_A_PICTURE. Each id's file is
+  // read once: enemies that share a picture ask again.
   Problem Check(const std::string& id);
   static Problem CheckFile(const std::filesystem::path& file);
   const std::filesystem::path& Folder() const { return folder; }
@@ -32,6 +33,7 @@ class SpriteFiles {
   std::filesystem::path folder;
   std::map<std::string, std::filesystem::path> paths;
   std::map<std::string, std::filesystem::path> nested;  // ids found in subfolders
+  std::map<std::string, Problem> checked;
   bool nestedScanned = false;
 };
 
