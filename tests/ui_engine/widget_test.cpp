@@ -156,6 +156,80 @@ TEST_F(WidgetTest, DrawnRectangleOfDeepChainsCarriesTheScaleAbove) {
   }
 }
 
+// The drawn rectangle is remembered between reads. After any one change to a widget of the
+// chain (each placement field, the pose, the node's scale, the tree above), a chain that was
+// read before the change must give the very bits of a twin chain built with the change and
+// never read before.
+TEST_F(WidgetTest, TheDrawnRectangleFollowsEveryChangeAlongItsChain) {
+  struct Chain {
+    Widget *top, *middle, *leaf, *other;
+    Node* plain;
+  };
+  auto build = [this] {
+    Chain c{};
+    c.top = Add("Top");
+    c.top->SetAnchors({0.1f, 0.2f}, {0.7f, 0.6f}).SetPivot({0.3f, 0.4f}).SetPosition({12, -7}).SetSize({-30, 20});
+    c.top->GetNode().SetLocalScale({1.25f, 0.75f, 1});
+    c.plain = CreateNode("Plain", &c.top->GetNode());
+    c.middle = Add("Middle", c.plain);
+    c.middle->Stretch(11, 13, 17, 19);
+    c.middle->pose.offset = {3, 5};
+    c.middle->pose.scale = {1.1f, 0.9f};
+    c.leaf = Add("Leaf", &c.middle->GetNode());
+    c.leaf->SetAnchor({0.25f, 0.75f}).SetPivot({0.6f, 0.2f}).SetPosition({4, 6}).SetSize({70, 30});
+    c.other = Add("Other");
+    c.other->SetAnchors({0, 0}, {0.5f, 0.5f}).SetPosition({40, 60});
+    return c;
+  };
+  struct Case {
+    const char* change;
+    std::function<void(Chain&)> apply;
+  };
+  const std::vector<Case> cases{
+      {"leaf anchorMin", [](Chain& c) { c.leaf->anchorMin.x = 0.2f; }},
+      {"leaf anchorMax", [](Chain& c) { c.leaf->anchorMax.y = 0.8f; }},
+      {"leaf pivot", [](Chain& c) { c.leaf->pivot.x = 0.5f; }},
+      {"leaf anchoredPosition", [](Chain& c) { c.leaf->anchoredPosition.y += 1; }},
+      {"leaf sizeDelta", [](Chain& c) { c.leaf->sizeDelta.x = 71; }},
+      {"leaf pose offset", [](Chain& c) { c.leaf->pose.offset.x = 2; }},
+      {"leaf pose scale", [](Chain& c) { c.leaf->ApplyAnimationPose({{}, {1, 1.5f}, 0, 1}); }},
+      {"leaf node scale", [](Chain& c) { c.leaf->GetNode().SetLocalScale({1, 2, 1}); }},
+      {"middle anchorMin", [](Chain& c) { c.middle->anchorMin.y = 0.1f; }},
+      {"middle anchorMax", [](Chain& c) { c.middle->anchorMax.x = 0.9f; }},
+      {"middle pivot", [](Chain& c) { c.middle->pivot.y = 0.25f; }},
+      {"middle anchoredPosition", [](Chain& c) { c.middle->anchoredPosition.x -= 3; }},
+      {"middle sizeDelta", [](Chain& c) { c.middle->sizeDelta.y -= 4; }},
+      {"middle pose offset", [](Chain& c) { c.middle->pose.offset.y = -5; }},
+      {"middle pose scale", [](Chain& c) { c.middle->pose.scale.x = 1.3f; }},
+      {"middle node scale", [](Chain& c) { c.middle->GetNode().SetLocalScale({0.5f, 1, 1}); }},
+      {"top anchorMin", [](Chain& c) { c.top->anchorMin.x = 0; }},
+      {"top anchorMax", [](Chain& c) { c.top->anchorMax.y = 0.65f; }},
+      {"top pivot", [](Chain& c) { c.top->pivot.x = 0.35f; }},
+      {"top anchoredPosition", [](Chain& c) { c.top->anchoredPosition.y = 8; }},
+      {"top sizeDelta", [](Chain& c) { c.top->sizeDelta.x = -20; }},
+      {"top pose offset", [](Chain& c) { c.top->pose.offset = {-1, 1}; }},
+      {"top pose scale", [](Chain& c) { c.top->pose.scale.y = 0.8f; }},
+      {"top node scale", [](Chain& c) { c.top->GetNode().SetLocalScale({1.25f, 1, 1}); }},
+      {"a widget on the plain node between", [](Chain& c) { c.plain->AddComponent<Widget>()->Stretch(5, 0, 0, 0); }},
+      {"the middle widget destroyed", [this](Chain& c) { GetScene().Destroy(c.middle); }},
+      {"the plain node moved under another widget", [](Chain& c) { c.plain->SetParent(&c.other->GetNode(), false); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    Chain read = build();
+    const Rect before = read.leaf->VisualCanvasRect();
+    EXPECT_EQ(read.leaf->VisualCanvasRect(), before);
+    k.apply(read);
+    Chain fresh = build();
+    k.apply(fresh);
+    const Rect want = fresh.leaf->VisualCanvasRect();
+    EXPECT_NE(want, before);  // the change moves the drawn rectangle
+    EXPECT_EQ(read.leaf->VisualCanvasRect(), want);
+    for (Chain* c : {&read, &fresh})
+      for (Widget* root : {c->top, c->other}) GetScene().Destroy(&root->GetNode());
+  }
+}
+
 TEST_F(WidgetTest, ClickIsDownAndUpOnTheSameButton) {
   AddButton("A", {-200, 0}, {200, 100});
   Button* b = AddButton("B", {200, 0}, {200, 100});

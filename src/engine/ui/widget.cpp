@@ -1,5 +1,7 @@
 #include "engine/ui/widget.h"
 
+#include <bit>
+
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
@@ -38,12 +40,10 @@ Rect Widget::ComputeRect(const Rect& p) const {
   return {ax - w * pivot.x, ay - h * pivot.y, w, h};
 }
 
-const Widget* Widget::ParentWidget() const {
-  if (parentVersion != Node::StructureVersion()) {
-    parentVersion = Node::StructureVersion();
-    parentWidget = nullptr;
-    for (Node* p = GetNode().Parent(); p && !parentWidget; p = p->Parent()) parentWidget = p->GetComponent<Widget>();
-  }
+const Widget* Widget::FindParentWidget() const {
+  parentVersion = Node::StructureVersion();
+  parentWidget = nullptr;
+  for (Node* p = GetNode().Parent(); p && !parentWidget; p = p->Parent()) parentWidget = p->GetComponent<Widget>();
   return parentWidget;
 }
 
@@ -65,7 +65,35 @@ Rect Widget::PassParentRect(uint64_t pass) const {
   return parent ? parent->PassCanvasRect(pass) : ReferenceCanvas();
 }
 
+Widget::PlacementBits Widget::PlacementOf(const Widget& w) {
+  const Vec3& s = w.GetNode().LocalScale();
+  auto bits = [](Vec2 v) { return std::bit_cast<uint64_t>(v); };
+  return {bits(w.anchorMin), bits(w.anchorMax),   bits(w.pivot),      bits(w.anchoredPosition),
+          bits(w.sizeDelta), bits(w.pose.offset), bits(w.pose.scale), bits(Vec2{s.x, s.y})};
+}
+
+bool Widget::SamePlacement(const Widget& w, const PlacementBits& b) {
+  const Vec3& s = w.GetNode().LocalScale();
+  auto differ = [](Vec2 v, uint64_t bits) { return std::bit_cast<uint64_t>(v) ^ bits; };
+  return (differ(w.anchorMin, b[0]) | differ(w.anchorMax, b[1]) | differ(w.pivot, b[2]) |
+          differ(w.anchoredPosition, b[3]) | differ(w.sizeDelta, b[4]) | differ(w.pose.offset, b[5]) |
+          differ(w.pose.scale, b[6]) | differ(Vec2{s.x, s.y}, b[7])) == 0;
+}
+
+bool Widget::VisualInputsUnchanged() const {
+  size_t i = 0;
+  for (const Widget* w = this; w; w = w->ParentWidget(), ++i)
+    if (i == visualInputs.size() || !SamePlacement(*w, visualInputs[i]))
+      return false;
+  return i > 0 && i == visualInputs.size();
+}
+
 Rect Widget::VisualCanvasRect() const {
+  if (!VisualInputsUnchanged()) visualRect = ComputeVisualCanvasRect();
+  return visualRect;
+}
+
+Rect Widget::ComputeVisualCanvasRect() const {
   // Layout rects from the top down, then each level's pose and scale applied from the top:
   // a scaled parent scales its children about its own pivot. Interface trees are shallow, so
   // the chain lives on the stack; a deeper one spills into a vector.
@@ -103,6 +131,8 @@ Rect Widget::VisualCanvasRect() const {
     float kx = from.width != 0 ? to.width / from.width : 1, ky = from.height != 0 ? to.height / from.height : 1;
     r = {to.x + (r.x - from.x) * kx, to.y + (r.y - from.y) * ky, r.width * kx, r.height * ky};
   }
+  visualInputs.resize(depth);
+  for (size_t i = 0; i < depth; ++i) visualInputs[i] = PlacementOf(*chain[i]);
   return r;
 }
 

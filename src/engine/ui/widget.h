@@ -5,11 +5,14 @@
 // the bottom-left. Widgets ignore the node's position; the node's scale scales the drawing
 // (around the pivot), not the layout.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/node.h"
 #include "engine/presentation/animation_target.h"
 
 namespace ev {
@@ -30,7 +33,9 @@ class Widget : public Component, public AnimationTarget {
   // The parent's rectangle: the nearest widget above, else the reference canvas.
   Rect ParentRect() const;
   // The nearest widget above, or nullptr.
-  const Widget* ParentWidget() const;
+  const Widget* ParentWidget() const {
+    return parentVersion == Node::StructureVersion() ? parentWidget : FindParentWidget();
+  }
   // Layout rectangle in canvas units (no pose, no scale).
   Rect CanvasRect() const { return ComputeRect(ParentRect()); }
   // CanvasRect remembered for one pass numbered `pass`, in which no placement field of this
@@ -39,7 +44,9 @@ class Widget : public Component, public AnimationTarget {
   Rect PassCanvasRect(uint64_t pass) const;
   Rect PassParentRect(uint64_t pass) const;
   // The drawn rectangle: layout plus the pose offset and the scale of this node and the
-  // widgets above, around each pivot.
+  // widgets above, around each pivot. Remembered with what it was computed from (the bits of
+  // the placement, pose and node scale of each widget of the chain, this one first) and
+  // computed again only when any of that differs: the rectangle depends on nothing else.
   Rect VisualCanvasRect() const;
   // The drawn rectangle in window pixels (y down) for the current Input screen size.
   Rect ScreenRect() const;
@@ -79,11 +86,23 @@ class Widget : public Component, public AnimationTarget {
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
 
  private:
+  const Widget* FindParentWidget() const;
   // ParentWidget as of a Node::StructureVersion.
   mutable const Widget* parentWidget = nullptr;
   mutable uint64_t parentVersion = ~uint64_t{0};
   mutable Rect passRect{};
   mutable uint64_t rectPass = 0;
+
+  // Everything VisualCanvasRect reads from one widget of the chain, as bits: anchors, pivot,
+  // anchored position, size, pose offset and scale, the node's scale in x and y.
+  using PlacementBits = std::array<uint64_t, 8>;
+  static PlacementBits PlacementOf(const Widget& w);
+  static bool SamePlacement(const Widget& w, const PlacementBits& bits);
+  bool VisualInputsUnchanged() const;
+  Rect ComputeVisualCanvasRect() const;
+  // What VisualCanvasRect last read, level by level from this widget up, and what it gave.
+  mutable std::vector<PlacementBits> visualInputs;
+  mutable Rect visualRect{};
 };
 
 // Corners: screen rectangles are y-down; this converts a canvas rectangle for a window size.
