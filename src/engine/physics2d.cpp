@@ -3,7 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/asset_database.h"
@@ -15,12 +17,205 @@ namespace ev {
 
 EV_REGISTER_COMPONENT(Collider2D, "Collider2D");
 
+// A collider's record in the world: its Box2D shape and transform, its bounds and its cell.
+struct ColliderBody {
+  ColliderBody() {
+    xf.SetIdentity();
+    box.SetAsBox(0.5f, 0.5f);
+  }
+  Collider2D* c = nullptr;
+  uint64_t id = 0;  // the collider's id
+  b2Transform xf;
+  b2CircleShape circle;
+  b2PolygonShape box;
+  bool isCircle = true;
+  b2Vec2 center{0, 0};  // a circle's world centre
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;  // the shape's bounds
+  // Place in the grid.
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  int level = 0;
+  int x = 0, y = 0;  // cell
+  uint32_t cell = 0;  // table slot of the cell
+  uint32_t slot = kNowhere;  // place in the cell's list (or the oversize list)
+  // The touching pairs this body is the older side of: the partner's id and the pair's place
+  // in the world's contact list.
+  struct Link {
+    uint64_t partner;
+    size_t contact;
+  };
+  std::vector<Link> links;
+  float rotation = 0;  // degrees, the rotation xf.q was made from
+
+  // Back to a fresh record, keeping the memory of its lists.
+  void Reset() {
+    std::vector<Link> keep = std::move(links);
+    keep.clear();
+    *this = ColliderBody{};
+    links = std::move(keep);
+  }
+  Link* LinkTo(uint64_t partner) {
+    for (Link& l : links)
+      if (l.partner == partner) return &l;
+    return nullptr;
+  }
+
+  const b2Shape& Shape() const {
+    if (isCircle) return circle;
+    return box;
+  }
+};
+
 namespace {
 b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
 Vec2 V2(b2Vec2 v) { return {v.x, v.y}; }
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 float ScaleFactor(Vec2 s) { return std::max(std::fabs(s.x), std::fabs(s.y)); }
+
+// Candidates are gathered with this much to spare around the bounds, so a pair within the
+// overlap test's tolerance is never missed.
+constexpr float kSpare = 1e-3f;
+
+// Box2D's overlap test (b2TestOverlap) for two circles, in its own arithmetic: the distance of
+// the centres less both radii is below ten epsilons. Box2D reaches it through its general
+// distance routine; for two points that routine computes exactly this.
+bool CirclesOverlap(b2Vec2 centerA, float radiusA, b2Vec2 centerB, float radiusB) {
+  const b2Vec2 d = centerA - centerB;
+  const float distance = b2Sqrt(d.x * d.x + d.y * d.y);
+  if (distance < b2_epsilon) return true;
+  return b2Max(0.0f, distance - radiusA - radiusB) < 10.0f * b2_epsilon;
+}
+
+bool BodiesOverlap(const ColliderBody& a, const ColliderBody& b) {
+  if (a.isCircle && b.isCircle) return CirclesOverlap(a.center, a.circle.m_radius, b.center, b.circle.m_radius);
+  return b2TestOverlap(&a.Shape(), 0, &b.Shape(), 0, a.xf, b.xf);
+}
 }  // namespace
+
+// A loose grid in levels: square cells of doubling size, a body filed on the finest level
+// whose cells are at least as wide as the body, in the cell of its centre. Two touching bodies
+// of one level sit in the same cell or in neighbouring ones; a body finds the touching bodies
+// of finer levels in the cells its bounds reach (grown by half that level's cell). Cells are
+// hashed into one table (entries keep their cell, so a shared slot only costs a comparison).
+// Bodies too large for every level sit in a list of their own that every search visits.
+struct Physics2D::Grid {
+  struct Entry {
+    float minX, minY, maxX, maxY;
+    int x, y, level;  // the cell
+    uint64_t id;
+    ColliderBody* body;
+  };
+  static constexpr int kLevels = 3;
+  static constexpr float kFinestCell = 0.5f;
+  static constexpr int kOversize = kLevels;
+  static constexpr size_t kTableSize = 8192;
+
+  std::vector<std::vector<Entry>> table = std::vector<std::vector<Entry>>(kTableSize);
+  std::vector<Entry> oversize;
+  std::array<size_t, kLevels> population{};
+  std::vector<Collider2D*>* everyone = nullptr;
+
+  static float CellSize(int level) { return kFinestCell * static_cast<float>(1 << level); }
+  static int Coord(float v, int level) {
+    return static_cast<int>(std::clamp(std::floor(v / CellSize(level)), -1e6f, 1e6f));
+  }
+  static uint32_t Slot(int x, int y, int level) {
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                       static_cast<uint32_t>(level) * 83492791u;
+    return h & (kTableSize - 1);
+  }
+  std::vector<Entry>& ListOf(const ColliderBody& b) { return b.level == kOversize ? oversize : table[b.cell]; }
+  static Entry EntryOf(ColliderBody& b) { return {b.minX, b.minY, b.maxX, b.maxY, b.x, b.y, b.level, b.id, &b}; }
+
+  // Files the body under its current bounds (first time, or after they changed).
+  void Update(ColliderBody& b) {
+    const float size = std::max(b.maxX - b.minX, b.maxY - b.minY);
+    int level = 0;
+    while (level < kLevels && size > CellSize(level)) ++level;
+    int x = 0, y = 0;
+    if (level < kLevels) {
+      x = Coord((b.minX + b.maxX) / 2, level);
+      y = Coord((b.minY + b.maxY) / 2, level);
+    }
+    if (b.slot != ColliderBody::kNowhere && level == b.level && x == b.x && y == b.y) {
+      ListOf(b)[b.slot] = EntryOf(b);
+      return;
+    }
+    Erase(b);
+    b.level = level;
+    b.x = x;
+    b.y = y;
+    b.cell = level < kLevels ? Slot(x, y, level) : 0;
+    std::vector<Entry>& list = ListOf(b);
+    b.slot = static_cast<uint32_t>(list.size());
+    list.push_back(EntryOf(b));
+    if (level < kLevels) ++population[level];
+  }
+
+  void Erase(ColliderBody& b) {
+    if (b.slot == ColliderBody::kNowhere) return;
+    std::vector<Entry>& list = ListOf(b);
+    list[b.slot] = list.back();
+    list[b.slot].body->slot = b.slot;
+    list.pop_back();
+    if (b.level < kLevels) --population[b.level];
+    b.slot = ColliderBody::kNowhere;
+  }
+
+  // Calls visit(entry) for every entry of the given level whose cell lies within the box grown
+  // by half a cell.
+  template <class Visit>
+  void ForEachOnLevel(int level, float minX, float minY, float maxX, float maxY, Visit& visit) {
+    const float grow = CellSize(level) / 2;
+    const int x0 = Coord(minX - grow, level), x1 = Coord(maxX + grow, level);
+    const int y0 = Coord(minY - grow, level), y1 = Coord(maxY + grow, level);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (const Entry& e : table[Slot(x, y, level)])
+          if (e.x == x && e.y == y && e.level == level) visit(e);
+  }
+  int64_t CellsOnLevel(int level, float minX, float minY, float maxX, float maxY) const {
+    const float grow = CellSize(level) / 2;
+    return (int64_t{Coord(maxX + grow, level)} - Coord(minX - grow, level) + 1) *
+           (int64_t{Coord(maxY + grow, level)} - Coord(minY - grow, level) + 1);
+  }
+
+  // Calls visit(entry) once for every body that may overlap the box (and more).
+  template <class Visit>
+  void ForEachNear(float minX, float minY, float maxX, float maxY, Visit visit) {
+    // A search over more cells than there are bodies is cheaper done over every body.
+    int64_t cells = 0;
+    for (int level = 0; level < kLevels; ++level)
+      if (population[level] > 0) cells += CellsOnLevel(level, minX, minY, maxX, maxY);
+    if (cells > static_cast<int64_t>(everyone->size())) {
+      for (Collider2D* c : *everyone) visit(EntryOf(*c->body));
+      return;
+    }
+    for (int level = 0; level < kLevels; ++level)
+      if (population[level] > 0) ForEachOnLevel(level, minX, minY, maxX, maxY, visit);
+    for (const Entry& e : oversize) visit(e);
+  }
+
+  // Calls visit(a, b) once for every pair of gridded bodies that may touch.
+  template <class Visit>
+  void ForEachNeighbourPair(Visit visit) {
+    static constexpr int kAhead[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    for (Collider2D* c : *everyone) {
+      ColliderBody& a = *c->body;
+      if (a.level == kOversize) continue;
+      const std::vector<Entry>& own = table[a.cell];
+      const Entry& ea = own[a.slot];
+      for (size_t k = a.slot + 1; k < own.size(); ++k)
+        if (own[k].x == a.x && own[k].y == a.y && own[k].level == a.level) visit(ea, own[k]);
+      for (const auto& d : kAhead) {
+        const int x = a.x + d[0], y = a.y + d[1];
+        for (const Entry& e : table[Slot(x, y, a.level)])
+          if (e.x == x && e.y == y && e.level == a.level) visit(ea, e);
+      }
+      auto withFiner = [&](const Entry& e) { visit(ea, e); };
+      for (int level = 0; level < a.level; ++level)
+        if (population[level] > 0) ForEachOnLevel(level, a.minX, a.minY, a.maxX, a.maxY, withFiner);
+    }
+  }
+};
 
 // ---------------------------------------------------------------- Collider2D
 
@@ -85,39 +280,20 @@ Rect Collider2D::Bounds() const {
 
 void Collider2D::Refresh() {
   if (!body) return;
-  if (auto* p = dynamic_cast<Physics2D*>(GetScene().Physics())) p->BuildFixture(this);
+  if (auto* p = dynamic_cast<Physics2D*>(GetScene().Physics())) p->BuildShape(this);
 }
-
-// ---------------------------------------------------------------- contact listener
-
-class Physics2D::Listener : public b2ContactListener {
- public:
-  explicit Listener(Physics2D& p) : physics(p) {}
-  void BeginContact(b2Contact* c) override {
-    physics.Began(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB()));
-  }
-  void EndContact(b2Contact* c) override { physics.Ended(ColliderOf(c->GetFixtureA()), ColliderOf(c->GetFixtureB())); }
-
- private:
-  Physics2D& physics;
-};
 
 // ---------------------------------------------------------------- Physics2D
 
-Physics2D::Physics2D() : world(std::make_unique<b2World>(b2Vec2(0, 0))), listener(std::make_unique<Listener>(*this)) {
-  world->SetContactListener(listener.get());
-  world->SetAllowSleeping(false);
-}
+Physics2D::Physics2D() : grid(std::make_unique<Grid>()) { grid->everyone = &colliders; }
 
 Physics2D::~Physics2D() {
   // Colliders that outlive the world must not point into it.
   for (Collider2D* c : colliders) {
     c->body = nullptr;
-    c->fixture = nullptr;
     c->queued = false;
     --c->GetNode().physicsBodies;
   }
-  world->SetContactListener(nullptr);
 }
 
 Physics2D* Physics2D::Of(Scene& scene) {
@@ -128,69 +304,68 @@ Physics2D* Physics2D::Of(Scene& scene) {
 void Physics2D::Add(Collider2D* c) {
   if (c->body) return;
   if (c->id == 0) c->id = ++nextId;
-  b2BodyDef def;
-  def.type = b2_dynamicBody;  // see the header: only dynamic bodies are paired
-  def.gravityScale = 0;
-  def.fixedRotation = true;
-  def.allowSleep = false;
-  const Vec2 p = c->GetNode().Position2D();
-  def.position = B2(p);
-  def.angle = c->GetNode().Rotation() * kDeg2Rad;
-  def.userData.pointer = reinterpret_cast<uintptr_t>(c);
-  c->body = world->CreateBody(&def);
-  c->addOrder = ++nextAddOrder;
+  ColliderBody* b;
+  if (freeBodies.empty()) {
+    b = &bodyStore.emplace_back();
+  } else {
+    b = freeBodies.back();
+    freeBodies.pop_back();
+    b->Reset();
+  }
+  b->c = c;
+  b->id = c->id;
+  c->body = b;
   ++c->GetNode().physicsBodies;
-  c->syncedPosition = p;
+  c->syncedPosition = c->GetNode().Position2D();
   c->syncedRotation = c->GetNode().Rotation();
-  BuildFixture(c);
+  BuildShape(c);
   colliders.push_back(c);
 }
 
-void Physics2D::BuildFixture(Collider2D* c) {
-  if (c->fixture) {
-    c->body->DestroyFixture(c->fixture);  // ends its contacts (EndContact fires)
-    c->fixture = nullptr;
-  }
+void Physics2D::BuildShape(Collider2D* c) {
+  ColliderBody& b = *c->body;
+  if (c->pairs > 0) EndPairsOf(c);
   const Vec3 s3 = c->GetNode().LossyScale();
   const Vec2 s{s3.x, s3.y};
   c->syncedScale = s;
-  b2FixtureDef fd;
-  fd.isSensor = true;
-  fd.density = 0;
-  fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
-  fd.filter.categoryBits = static_cast<uint16_t>(1u << (c->layer % 16));
-  b2CircleShape circle;
-  b2PolygonShape box;
   const Vec2 off{c->offset.x * s.x, c->offset.y * s.y};
-  if (c->shape == Collider2D::Shapes::CIRCLE) {
-    circle.m_radius = std::max(0.001f, c->radius * ScaleFactor(s));
-    circle.m_p = B2(off);
-    fd.shape = &circle;
+  b.isCircle = c->shape == Collider2D::Shapes::CIRCLE;
+  if (b.isCircle) {
+    b.circle.m_radius = std::max(0.001f, c->radius * ScaleFactor(s));
+    b.circle.m_p = B2(off);
   } else {
     const float hw = std::max(0.001f, std::fabs(c->size.x * s.x) / 2);
     const float hh = std::max(0.001f, std::fabs(c->size.y * s.y) / 2);
-    box.SetAsBox(hw, hh, B2(off), 0);
-    fd.shape = &box;
+    b.box.SetAsBox(hw, hh, B2(off), 0);
   }
-  c->fixture = c->body->CreateFixture(&fd);
+  Place(b, c->syncedPosition, c->syncedRotation);
+}
+
+void Physics2D::Place(ColliderBody& b, Vec2 position, float rotationDegrees) {
+  b.xf.Set(B2(position), rotationDegrees * kDeg2Rad);
+  b2AABB box;
+  b.Shape().ComputeAABB(&box, b.xf, 0);
+  if (b.isCircle) b.center = b2Mul(b.xf, b.circle.m_p);
+  b.minX = box.lowerBound.x;
+  b.minY = box.lowerBound.y;
+  b.maxX = box.upperBound.x;
+  b.maxY = box.upperBound.y;
+  grid->Update(b);
 }
 
 void Physics2D::Remove(Collider2D* c) {
   if (!c->body) return;
-  world->DestroyBody(c->body);  // EndContact for its touching pairs
+  if (c->pairs > 0) EndPairsOf(c);
+  grid->Erase(*c->body);
+  c->body->c = nullptr;
+  freeBodies.push_back(c->body);
   c->body = nullptr;
-  c->fixture = nullptr;
   --c->GetNode().physicsBodies;
   if (c->queued) {
     c->queued = false;
     moved.erase(std::find(moved.begin(), moved.end(), c));
   }
   colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
-  // Pairs that never reported an end (not touching any more in Box2D's view) go too.
-  for (size_t i = 0; i < contacts.size() && c->pairs > 0; ++i) {
-    Contact& ct = contacts[i];
-    if (!ct.ended && (ct.key.a == c->id || ct.key.b == c->id)) EndPair(ct);
-  }
 }
 
 void Physics2D::OnNodeDestroyed(Node* node) {
@@ -204,13 +379,18 @@ void Physics2D::Sync(Collider2D* c) {
   Node& n = c->GetNode();
   const Vec3 s3 = n.LossyScale();
   const Vec2 s{s3.x, s3.y};
-  if (!(s == c->syncedScale)) BuildFixture(c);
   const Vec2 p = n.Position2D();
   const float rot = n.Rotation();
+  if (!(s == c->syncedScale)) {
+    c->syncedPosition = p;
+    c->syncedRotation = rot;
+    BuildShape(c);
+    return;
+  }
   if (p == c->syncedPosition && rot == c->syncedRotation) return;
   c->syncedPosition = p;
   c->syncedRotation = rot;
-  c->body->SetTransform(B2(p), rot * kDeg2Rad);
+  Place(*c->body, p, rot);
 }
 
 void Physics2D::OnNodeMoved(Node* node) {
@@ -226,7 +406,6 @@ void Physics2D::OnNodeMoved(Node* node) {
 void Physics2D::SyncMoved() {
   if (moved.empty()) return;
   syncing.swap(moved);
-  std::sort(syncing.begin(), syncing.end(), [](const Collider2D* a, const Collider2D* b) { return a->addOrder < b->addOrder; });
   for (Collider2D* c : syncing) {
     c->queued = false;
     if (c->body) Sync(c);
@@ -234,25 +413,68 @@ void Physics2D::SyncMoved() {
   syncing.clear();
 }
 
+void Physics2D::FindPairs() {
+  ++pass;
+  fresh.clear();
+  auto consider = [&](const Grid::Entry& x, const Grid::Entry& y) {
+    if (x.minX > y.maxX + kSpare || y.minX > x.maxX + kSpare || x.minY > y.maxY + kSpare || y.minY > x.maxY + kSpare)
+      return;
+    const Grid::Entry& older = x.id < y.id ? x : y;
+    const Grid::Entry& newer = x.id < y.id ? y : x;
+    if (!BodiesOverlap(*older.body, *newer.body)) return;
+    if (ColliderBody::Link* l = older.body->LinkTo(newer.id)) {
+      contacts[l->contact].seen = pass;
+      return;
+    }
+    fresh.push_back({PairKey{older.id, newer.id}, older.body->c, newer.body->c});
+  };
+  grid->ForEachNeighbourPair(consider);
+  // Oversize bodies against everything near them; a pair of two is taken by the older one.
+  for (const Grid::Entry& big : grid->oversize) {
+    grid->ForEachNear(big.minX - kSpare, big.minY - kSpare, big.maxX + kSpare, big.maxY + kSpare,
+                      [&](const Grid::Entry& e) {
+                        if (e.body != big.body && (e.level != Grid::kOversize || e.id > big.id))
+                          consider(big, e);
+                      });
+  }
+  // Pairs no longer touching end in the order they began.
+  for (Contact& ct : contacts)
+    if (!ct.ended && ct.seen != pass) EndPair(ct);
+  std::sort(fresh.begin(), fresh.end(), [](const NewPair& x, const NewPair& y) {
+    return x.key.a != y.key.a ? x.key.a < y.key.a : x.key.b < y.key.b;
+  });
+  for (const NewPair& p : fresh) Began(p.a, p.b);
+}
+
 void Physics2D::Began(Collider2D* a, Collider2D* b) {
-  if (!a || !b) return;
-  PairKey key{std::min(a->id, b->id), std::max(a->id, b->id)};
-  if (!live.try_emplace(key, contacts.size()).second) return;
-  contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true});
+  // a is the older side (FindPairs hands each new pair over once).
+  const PairKey key{a->id, b->id};
+  a->body->links.push_back({b->id, contacts.size()});
+  ++touching;
+  contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true, false, pass});
   ++a->pairs;
   ++b->pairs;
 }
 
-void Physics2D::Ended(Collider2D* a, Collider2D* b) {
-  if (!a || !b) return;
-  auto it = live.find(PairKey{std::min(a->id, b->id), std::max(a->id, b->id)});
-  if (it != live.end()) EndPair(contacts[it->second]);
+void Physics2D::EndPairsOf(Collider2D* c) {
+  for (size_t i = 0; i < contacts.size() && c->pairs > 0; ++i) {
+    Contact& ct = contacts[i];
+    if (!ct.ended && (ct.key.a == c->id || ct.key.b == c->id)) EndPair(ct);
+  }
 }
 
 void Physics2D::EndPair(Contact& ct) {
   ct.ended = true;
   ++endedCount;
-  live.erase(ct.key);
+  --touching;
+  // Both sides are still in the world: a collider leaving ends its pairs first.
+  if (Collider2D* a = ct.a.GetEvenIfDestroyed(); a && a->body) {
+    std::vector<ColliderBody::Link>& links = a->body->links;
+    if (ColliderBody::Link* l = a->body->LinkTo(ct.key.b)) {
+      *l = links.back();
+      links.pop_back();
+    }
+  }
   exits.push_back({ct.a, ct.b});
   if (Collider2D* a = ct.a.GetEvenIfDestroyed()) --a->pairs;
   if (Collider2D* b = ct.b.GetEvenIfDestroyed()) --b->pairs;
@@ -263,7 +485,7 @@ void Physics2D::Compact() {
   endedCount = 0;
   contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [](const Contact& ct) { return ct.ended; }),
                  contacts.end());
-  for (size_t i = 0; i < contacts.size(); ++i) live.find(contacts[i].key)->second = i;
+  for (size_t i = 0; i < contacts.size(); ++i) contacts[i].a.GetEvenIfDestroyed()->body->LinkTo(contacts[i].key.b)->contact = i;
 }
 
 void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
@@ -291,7 +513,7 @@ void Physics2D::Step(double) {
     if (i < colliders.size() && colliders[i] == c) ++i;
   }
   SyncMoved();
-  world->Step(0.0f, 1, 1);  // zero time: broad phase and contacts only, no integration
+  FindPairs();
 
   // Exit first (a pair can end and the collider go away), then Enter and Stay.
   delivering.swap(exits);
@@ -304,7 +526,7 @@ void Physics2D::Step(double) {
   delivering.clear();
   Compact();  // pairs ended up to here are not delivered as touching
   // Every pair touching now is delivered, also one a handler ends on the way (its exit
-  // follows next step). Handlers cannot begin pairs: only the world's step does.
+  // follows next step). Handlers cannot begin pairs: only the step does.
   const size_t n = contacts.size();
   for (size_t i = 0; i < n; ++i) {
     Collider2D* a = contacts[i].a.Get();
@@ -321,26 +543,17 @@ void Physics2D::Step(double) {
 template <class Pred>
 std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mask, Pred overlaps) {
   SyncMoved();
-  struct Cb : b2QueryCallback {
-    std::vector<b2Fixture*>* found;
-    bool ReportFixture(b2Fixture* f) override {
-      found->push_back(f);
-      return true;
-    }
-  } cb;
-  found.clear();
   hits.clear();
-  cb.found = &found;
-  b2AABB box;
-  box.lowerBound = B2(center - Vec2{reach, reach});
-  box.upperBound = B2(center + Vec2{reach, reach});
-  world->QueryAABB(&cb, box);
-  for (b2Fixture* f : found) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) continue;
-    if (!overlaps(f)) continue;
+  const float x0 = center.x - reach - kSpare, y0 = center.y - reach - kSpare;
+  const float x1 = center.x + reach + kSpare, y1 = center.y + reach + kSpare;
+  grid->ForEachNear(x0, y0, x1, y1, [&](const Grid::Entry& e) {
+    if (e.minX > x1 || e.maxX < x0 || e.minY > y1 || e.maxY < y0) return;
+    const ColliderBody& b = *e.body;
+    Collider2D* c = b.c;
+    if (c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return;
+    if (!overlaps(b)) return;
     hits.push_back({c, Vec2::Distance(c->WorldCenter(), center)});
-  }
+  });
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.d != b.d ? a.d < b.d : a.c->id < b.c->id; });
   std::vector<Collider2D*> out;
   out.reserve(hits.size());
@@ -352,8 +565,10 @@ std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius, uin
   b2CircleShape probe;
   probe.m_radius = std::max(0.0f, radius);
   b2Transform xf(B2(center), b2Rot(0));
-  return Query(center, radius, mask, [&](b2Fixture* f) {
-    return b2TestOverlap(&probe, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
+  const b2Vec2 probeCenter = b2Mul(xf, probe.m_p);
+  return Query(center, radius, mask, [&](const ColliderBody& b) {
+    if (b.isCircle) return CirclesOverlap(probeCenter, probe.m_radius, b.center, b.circle.m_radius);
+    return b2TestOverlap(&probe, 0, &b.Shape(), 0, xf, b.xf);
   });
 }
 
@@ -362,10 +577,10 @@ std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float ang
   const float hw = std::max(0.001f, std::fabs(size.x) / 2), hh = std::max(0.001f, std::fabs(size.y) / 2);
   probe.SetAsBox(hw, hh);
   b2Transform xf(B2(center), b2Rot(angleDegrees * kDeg2Rad));
-  const float reach = std::sqrt(hw * hw + hh * hh);
-  return Query(center, reach, mask, [&](b2Fixture* f) {
-    return b2TestOverlap(&probe, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
-  });
+  // The probe's rounded corners reach the polygon skin beyond the box.
+  const float reach = std::sqrt(hw * hw + hh * hh) + probe.m_radius;
+  return Query(center, reach, mask,
+               [&](const ColliderBody& b) { return b2TestOverlap(&probe, 0, &b.Shape(), 0, xf, b.xf); });
 }
 
 std::vector<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t mask) {
@@ -373,27 +588,29 @@ std::vector<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float 
   const Vec2 dir = direction.Normalized();
   if (dir.SqrMagnitude() == 0 || !(distance > 0)) return out;
   SyncMoved();
-  struct Cb : b2RayCastCallback {
-    std::vector<RaycastHit2D> hits;
-    float length = 0;
-    uint32_t mask = 0;
-    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
-      Collider2D* c = ColliderOf(f);
-      if (!c || c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return -1;
-      hits.push_back({c, V2(p), V2(n), fraction * length});
-      return 1;  // keep going: every hit is wanted
-    }
-  } cb;
-  cb.length = distance;
-  cb.mask = mask;
-  world->RayCast(&cb, B2(origin), B2(origin + dir * distance));
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+  b2RayCastInput input;
+  input.p1 = B2(origin);
+  input.p2 = B2(origin + dir * distance);
+  input.maxFraction = 1.0f;
+  const float lo[2] = {std::min(input.p1.x, input.p2.x), std::min(input.p1.y, input.p2.y)};
+  const float hi[2] = {std::max(input.p1.x, input.p2.x), std::max(input.p1.y, input.p2.y)};
+  std::vector<RaycastHit2D> found;
+  grid->ForEachNear(lo[0], lo[1], hi[0], hi[1], [&](const Grid::Entry& e) {
+    if (e.minX > hi[0] + kSpare || e.maxX < lo[0] - kSpare || e.minY > hi[1] + kSpare || e.maxY < lo[1] - kSpare)
+      return;
+    const ColliderBody& b = *e.body;
+    Collider2D* c = b.c;
+    if (c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return;
+    b2RayCastOutput hit;
+    if (!b.Shape().RayCast(&hit, input, b.xf, 0)) return;
+    const float f = hit.fraction;
+    const b2Vec2 point = (1.0f - f) * input.p1 + f * input.p2;
+    found.push_back({c, V2(point), V2(hit.normal), f * distance});
+  });
+  std::sort(found.begin(), found.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
   });
-  // A body can report several fixtures; one hit per collider.
-  for (auto& h : cb.hits)
-    if (std::none_of(out.begin(), out.end(), [&](const RaycastHit2D& o) { return o.collider == h.collider; }))
-      out.push_back(h);
+  for (auto& h : found) out.push_back(h);
   return out;
 }
 

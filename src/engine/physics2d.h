@@ -1,16 +1,17 @@
-// 2D physics on Box2D: colliders are sensors that follow their nodes, and the world answers
-// "what overlaps what" (trigger contacts, circle and rotated-box overlaps, ray casts).
-// Nothing is ever integrated by Box2D: the world is stepped with zero time, which updates
-// the broad phase and the contacts only. Movement is the game's own code.
+// 2D physics: colliders are sensors that follow their nodes, and the world answers "what
+// overlaps what" (trigger contacts, circle and rotated-box overlaps, ray casts). Nothing is
+// ever integrated: movement is the game's own code.
 //
-// Bodies are dynamic rather than kinematic because Box2D never pairs two non-dynamic
-// bodies; with zero-time steps and sensor fixtures a dynamic body never moves by itself.
+// The world keeps its colliders in a loose grid of its own (each collider in a cell of its
+// size, by its centre) and finds touching pairs and query candidates there; Box2D's shapes and tests
+// decide what really overlaps, so the answers are Box2D's. Which pairs touch, and every query,
+// never depend on the grid's layout or on the order colliders moved in.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -18,13 +19,10 @@
 #include "engine/node.h"
 #include "engine/physics_system.h"
 
-class b2World;
-class b2Body;
-class b2Fixture;
-
 namespace ev {
 
 class Physics2D;
+struct ColliderBody;
 
 // A circle (or box) attached to a node. Always a sensor: it reports overlaps, never pushes.
 // Prefab fields: "shape" ("Circle" or "Box"), "radius", "size" [w, h], "offset" [x, y], "layer" (0..31).
@@ -55,15 +53,13 @@ class Collider2D : public Component {
 
  private:
   friend class Physics2D;
-  b2Body* body = nullptr;
-  b2Fixture* fixture = nullptr;
+  ColliderBody* body = nullptr;  // the world's record while it is in the world
   Vec2 syncedPosition{1e30f, 1e30f};
   float syncedRotation = 1e30f;
   Vec2 syncedScale{0, 0};
   uint64_t id = 0;
-  uint64_t addOrder = 0;  // place in the world's collider list (rises with every Add)
-  int pairs = 0;          // touching pairs it is in (not yet ended)
-  bool queued = false;    // waiting in the world's list of moved colliders
+  int pairs = 0;        // touching pairs it is in (not yet ended)
+  bool queued = false;  // waiting in the world's list of moved colliders
 };
 
 struct RaycastHit2D {
@@ -86,14 +82,16 @@ class Physics2D : public PhysicsSystem {
   // Moves the bodies to their nodes, updates contacts and delivers OnTriggerEnter/Stay/Exit
   // to the components of both nodes (Enter for pairs that began touching this step, Stay for
   // pairs that already touched, Exit for pairs that stopped - also because a collider went
-  // away; then `other` may be null when its memory is gone).
+  // away; then `other` may be null when its memory is gone). Pairs are delivered in the order
+  // they began; pairs that began in the same step by their colliders' creation order (the
+  // older collider of a pair hears first).
   void Step(double deltaTime) override;
   void OnNodeDestroyed(Node* node) override;
   void OnNodeMoved(Node* node) override;
 
   // Queries see the current node positions (bodies are synced first). Results are ordered by
   // distance of the collider centre from the query centre, ties by creation order, so they do
-  // not depend on the broad phase's tree layout.
+  // not depend on the grid's layout.
   std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers);
   // size is the full width and height; angle in degrees counter-clockwise.
   std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees, uint32_t layerMask = kAllLayers);
@@ -103,6 +101,7 @@ class Physics2D : public PhysicsSystem {
                                     uint32_t layerMask = kAllLayers);
 
   size_t ColliderCount() const { return colliders.size(); }
+  size_t TouchingPairCount() const { return touching; }
 
  private:
   friend class Collider2D;
@@ -110,29 +109,32 @@ class Physics2D : public PhysicsSystem {
     uint64_t a, b;
     bool operator==(const PairKey&) const = default;
   };
-  struct PairHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
-  };
   struct Contact {
     PairKey key;
     Ref<Collider2D> a, b;
     bool fresh = true;
     bool ended = false;  // left in place until the list is compacted
+    uint32_t seen = 0;   // last FindPairs pass that found it touching
   };
   struct ExitEvent {
     Ref<Collider2D> a, b;
   };
-  class Listener;
 
   void Add(Collider2D* c);
   void Remove(Collider2D* c);
   void Sync(Collider2D* c);
-  // Moves the bodies of the colliders whose nodes moved since the last sync, in the order
-  // they joined the world (Box2D's pair order depends on the order of the moves).
+  // Brings the bodies of the colliders whose nodes moved since the last sync up to date.
   void SyncMoved();
-  void BuildFixture(Collider2D* c);
+  // Builds the collider's shape from its fields and its node's scale. A rebuilt shape ends the
+  // pairs it was in (they begin again at the next step if they still touch).
+  void BuildShape(Collider2D* c);
+  // Puts the body at its node's transform: shape transform, bounds and grid cell.
+  void Place(ColliderBody& b, Vec2 position, float rotationDegrees);
+  // Finds the touching pairs: marks those already live, begins the new ones, ends the rest.
+  void FindPairs();
   void Began(Collider2D* a, Collider2D* b);
-  void Ended(Collider2D* a, Collider2D* b);
+  // Ends every live pair the collider is in.
+  void EndPairsOf(Collider2D* c);
   // Flags a touching pair as ended and queues its exits.
   void EndPair(Contact& ct);
   // Drops the ended pairs from the list, keeping the order of the rest.
@@ -141,19 +143,25 @@ class Physics2D : public PhysicsSystem {
   std::vector<Collider2D*> Query(Vec2 center, float reach, uint32_t mask, Pred overlaps);
   void Deliver(int kind, Collider2D* to, Collider2D* other);
 
-  std::unique_ptr<b2World> world;
-  std::unique_ptr<Listener> listener;
-  std::vector<Collider2D*> colliders;  // in addOrder
+  std::deque<ColliderBody> bodyStore;  // stable addresses; freed records are reused
+  std::vector<ColliderBody*> freeBodies;
+  std::vector<Collider2D*> colliders;  // in the order they joined
   std::vector<Collider2D*> moved;
   std::vector<Collider2D*> syncing;
-  uint64_t nextAddOrder = 0;
+  struct Grid;
+  std::unique_ptr<Grid> grid;
   std::vector<Contact> contacts;  // in the order the pairs began
-  std::unordered_map<PairKey, size_t, PairHash> live;  // touching pairs: index into contacts
+  size_t touching = 0;  // pairs in contacts not ended
   size_t endedCount = 0;
+  uint32_t pass = 0;  // FindPairs pass number, stamped on the contacts it finds touching
+  struct NewPair {
+    PairKey key;
+    Collider2D *a, *b;
+  };
+  std::vector<NewPair> fresh;
   std::vector<ExitEvent> exits;
   std::vector<ExitEvent> delivering;
   std::vector<Component*> targets;  // the receiving node's components during one delivery
-  std::vector<b2Fixture*> found;    // query scratch
   struct Hit {
     Collider2D* c;
     float d;

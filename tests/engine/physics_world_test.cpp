@@ -1,0 +1,255 @@
+// The physics world's answers are Box2D's: which colliders touch (also after moves, turns and
+// rescales), what a circle, a box or a ray meets, checked against Box2D's own tests over every
+// pair. And pairs that begin in one step are delivered by the colliders' creation order.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/physics2d.h"
+#include "support/scene_fixture.h"
+
+namespace ev::test {
+namespace {
+
+// Remembers whom its node touched in the last step.
+struct Toucher : Component {
+  std::set<Collider2D*> touching;
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider2D* o) override {
+    touching.insert(o);
+    if (log) log->push_back(GetNode().name + ":" + o->GetNode().name);
+  }
+  void OnTriggerStay(Collider2D* o) override { touching.insert(o); }
+};
+
+// The collider as Box2D sees it: the shape the world is promised to build, at its node.
+struct Reference {
+  b2CircleShape circle;
+  b2PolygonShape box;
+  b2Transform xf;
+  const b2Shape* shape = nullptr;
+  explicit Reference(const Collider2D& c) {
+    const Node& n = c.GetNode();
+    const Vec3 s = n.LossyScale();
+    const b2Vec2 off{c.offset.x * s.x, c.offset.y * s.y};
+    if (c.shape == Collider2D::Shapes::CIRCLE) {
+      circle.m_radius = std::max(0.001f, c.radius * std::max(std::fabs(s.x), std::fabs(s.y)));
+      circle.m_p = off;
+      shape = &circle;
+    } else {
+      box.SetAsBox(std::max(0.001f, std::fabs(c.size.x * s.x) / 2), std::max(0.001f, std::fabs(c.size.y * s.y) / 2),
+                   off, 0);
+      shape = &box;
+    }
+    const Vec2 p = n.Position2D();
+    xf.Set({p.x, p.y}, n.Rotation() * kDeg2Rad);
+  }
+};
+
+bool Box2DOverlap(const Collider2D& a, const Collider2D& b) {
+  const Reference ra(a), rb(b);
+  return b2TestOverlap(ra.shape, 0, rb.shape, 0, ra.xf, rb.xf);
+}
+
+class PhysicsWorldTest : public SceneFixture {
+ protected:
+  Collider2D* Circle(const std::string& name, Vec2 p, float r) {
+    Node* n = CreateNode(name);
+    n->SetPosition(p);
+    auto* c = n->AddComponent<Collider2D>();
+    c->radius = r;
+    c->Refresh();
+    touchers.push_back(n->AddComponent<Toucher>());
+    touchers.back()->log = &log;
+    return c;
+  }
+  Physics2D& World() { return *Physics2D::Of(GetScene()); }
+  // Steps once with every record cleared first.
+  void StepFresh() {
+    for (Toucher* t : touchers) t->touching.clear();
+    log.clear();
+    Step();
+  }
+  std::vector<Toucher*> touchers;
+  std::vector<std::string> log;
+};
+
+// Pairs of circles a hair apart and a hair overlapping, at sizes from specks to larger than
+// the grid's cells, with offsets and turned nodes: touching exactly when Box2D says so.
+TEST_F(PhysicsWorldTest, CirclesTouchExactlyWhenBox2DSaysSo) {
+  struct Case {
+    float ra, rb;
+    Vec2 offset;
+    float turn;
+  };
+  const Case cases[] = {{0.175f, 0.175f, {0, 0}, 0},    {0.3f, 0.45f, {0, 0}, 0},      {0.001f, 0.7f, {0, 0}, 0},
+                        {0.05f, 2.5f, {0, 0}, 0},       {0.24f, 0.6f, {0.2f, -0.1f}, 37}, {0.5f, 0.5f, {0, 0.3f}, 90}};
+  const float dirs[][2] = {{1, 0}, {0.6f, 0.8f}, {-0.28f, 0.96f}};
+  int touched = 0, apart = 0;
+  for (const Case& k : cases)
+    for (const auto& d : dirs)
+      // Steps of a quarter micro-unit across Box2D's tolerance (ten float epsilons past touching).
+      for (int step = -6; step <= 12; ++step) {
+        Collider2D* a = Circle("A", {1.3f, -2.7f}, k.ra);
+        Collider2D* b = Circle("B", {0, 0}, k.rb);
+        b->offset = k.offset;
+        b->GetNode().SetRotation(k.turn);
+        b->Refresh();
+        const float dist = k.ra + k.rb + static_cast<float>(step) * 2.5e-7f;
+        const Vec2 centerB = Vec2{1.3f, -2.7f} + Vec2{d[0], d[1]} * dist;
+        // Place B's node so that its (turned, offset) centre lands at centerB.
+        b->GetNode().SetPosition(centerB - (b->WorldCenter() - b->GetNode().Position2D()));
+        StepFresh();
+        const bool expected = Box2DOverlap(*a, *b);
+        (expected ? touched : apart) += 1;
+        EXPECT_EQ(World().TouchingPairCount(), expected ? 1u : 0u)
+            << k.ra << "+" << k.rb << " step " << step << ", turn " << k.turn;
+        // A circle query with A's own circle answers the same.
+        const auto hits = World().OverlapCircle(a->WorldCenter(), k.ra);
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), b), expected ? 1 : 0);
+        GetScene().Destroy(&a->GetNode());
+        GetScene().Destroy(&b->GetNode());
+        touchers.clear();
+        Step();
+      }
+  // The table really straddles the edge.
+  EXPECT_GT(touched, 20);
+  EXPECT_GT(apart, 20);
+}
+
+// A crowd of circles and boxes of every size (some too large for the grid), dense in places,
+// moved, turned and rescaled over several steps: every step the pairs delivered are exactly
+// the pairs Box2D's test finds among all, and queries and rays agree with testing every collider.
+TEST_F(PhysicsWorldTest, ACrowdTouchesAndAnswersAsTestingEveryPairWould) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0, 1);
+  std::vector<Collider2D*> all;
+  for (int i = 0; i < 220; ++i) {
+    Node* n = CreateNode("N" + std::to_string(i));
+    // Half packed near two points, the rest spread over the field.
+    const Vec2 p = i % 2 == 0 ? Vec2{(i % 4 == 0 ? -1.5f : 2.0f) + u(rng) * 0.8f, u(rng) * 0.8f}
+                              : Vec2{u(rng) * 16 - 8, u(rng) * 16 - 8};
+    n->SetPosition(p);
+    auto* c = n->AddComponent<Collider2D>();
+    const float pick = u(rng);
+    c->radius = pick < 0.6f ? 0.02f + u(rng) * 0.3f : pick < 0.9f ? 0.3f + u(rng) * 0.5f : 0.8f + u(rng) * 2.5f;
+    if (i % 7 == 0) {
+      c->shape = Collider2D::Shapes::BOX;
+      c->size = {0.1f + u(rng) * 1.6f, 0.1f + u(rng) * 0.9f};
+      n->SetRotation(u(rng) * 360);
+    }
+    if (i % 5 == 0) c->offset = {u(rng) * 0.4f - 0.2f, u(rng) * 0.4f - 0.2f};
+    c->Refresh();
+    touchers.push_back(n->AddComponent<Toucher>());
+    all.push_back(c);
+  }
+  int pairsSeen = 0;
+  for (int step = 0; step < 6; ++step) {
+    StepFresh();
+    size_t expectedPairs = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const bool expected = Box2DOverlap(*all[i], *all[j]);
+        expectedPairs += expected;
+        const bool got = touchers[i]->touching.count(all[j]) > 0;
+        ASSERT_EQ(got, expected) << "step " << step << ": " << i << "-" << j;
+        ASSERT_EQ(touchers[j]->touching.count(all[i]) > 0, expected);
+      }
+    EXPECT_EQ(World().TouchingPairCount(), expectedPairs);
+    pairsSeen += static_cast<int>(expectedPairs);
+
+    // Queries between steps, right after moves (the world syncs what moved).
+    for (int q = 0; q < 30; ++q) {
+      const Vec2 c{u(rng) * 16 - 8, u(rng) * 16 - 8};
+      const float r = q % 10 == 0 ? 9.0f : u(rng) * 1.5f;
+      b2CircleShape probe;
+      probe.m_radius = r;
+      const b2Transform at({c.x, c.y}, b2Rot(0));
+      std::vector<Collider2D*> expected;
+      for (Collider2D* col : all) {
+        const Reference ref(*col);
+        if (b2TestOverlap(&probe, 0, ref.shape, 0, at, ref.xf)) expected.push_back(col);
+      }
+      auto got = World().OverlapCircle(c, r);
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expected) << "circle query " << q << " at step " << step;
+
+      const Vec2 size{0.2f + u(rng) * 3, 0.2f + u(rng) * 2};
+      const float angle = u(rng) * 360;
+      b2PolygonShape boxProbe;
+      boxProbe.SetAsBox(size.x / 2, size.y / 2);
+      const b2Transform boxAt({c.x, c.y}, b2Rot(angle * kDeg2Rad));
+      expected.clear();
+      for (Collider2D* col : all) {
+        const Reference ref(*col);
+        if (b2TestOverlap(&boxProbe, 0, ref.shape, 0, boxAt, ref.xf)) expected.push_back(col);
+      }
+      got = World().OverlapBox(c, size, angle);
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expected) << "box query " << q << " at step " << step;
+
+      const Vec2 dir{u(rng) - 0.5f, u(rng) - 0.5f};
+      const float length = q % 3 == 0 ? 1000.0f : u(rng) * 6;
+      b2RayCastInput ray;
+      ray.p1 = {c.x, c.y};
+      const Vec2 end = c + dir.Normalized() * length;
+      ray.p2 = {end.x, end.y};
+      ray.maxFraction = 1;
+      expected.clear();
+      for (Collider2D* col : all) {
+        const Reference ref(*col);
+        b2RayCastOutput out;
+        if (ref.shape->RayCast(&out, ray, ref.xf, 0)) expected.push_back(col);
+      }
+      got.clear();
+      float last = 0;
+      for (const RaycastHit2D& h : World().Raycast(c, dir, length)) {
+        EXPECT_GE(h.distance, last);  // nearest first
+        last = h.distance;
+        got.push_back(h.collider);
+      }
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expected) << "ray " << q << " at step " << step;
+    }
+
+    // Move everyone: small steps, jumps across the field, turns, and rescales that move some
+    // colliders between cell sizes.
+    for (size_t i = 0; i < all.size(); ++i) {
+      Node& n = all[i]->GetNode();
+      if (i % 3 == 0) n.SetPosition(n.Position2D() + Vec2{u(rng) - 0.5f, u(rng) - 0.5f} * 0.6f);
+      if (static_cast<int>(i % 11) == step) n.SetPosition(Vec2{u(rng) * 16 - 8, u(rng) * 16 - 8});
+      if (i % 4 == 1) n.SetRotation(u(rng) * 360);
+      if (static_cast<int>(i % 9) == step) n.SetLocalScale(Vec3{0.3f + u(rng) * 3, 0.3f + u(rng) * 3, 1});
+    }
+  }
+  EXPECT_GT(pairsSeen, 300);  // the crowd really is crowded
+}
+
+// Pairs that begin in the same step come in the colliders' creation order, whatever their
+// places; in each pair the older collider hears first.
+TEST_F(PhysicsWorldTest, PairsThatBeginTogetherComeInCreationOrder) {
+  Collider2D* a = Circle("A", {6, 0}, 0.5f);
+  Collider2D* b = Circle("B", {-6, 0}, 0.5f);
+  Collider2D* c = Circle("C", {0, 6}, 0.5f);
+  StepFresh();
+  EXPECT_TRUE(log.empty());
+  // Laid out against creation order: C left, A in the middle, B right; all touching.
+  c->GetNode().SetPosition(Vec2{-0.3f, 0});
+  a->GetNode().SetPosition(Vec2{0, 0.1f});
+  b->GetNode().SetPosition(Vec2{0.3f, 0});
+  StepFresh();
+  EXPECT_EQ(log, (std::vector<std::string>{"A:B", "B:A", "A:C", "C:A", "B:C", "C:B"}));
+}
+
+}  // namespace
+}  // namespace ev::test
