@@ -74,4 +74,21 @@ inline float MoveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
+// std::fmod(x, y), bit for bit, without the library's long division for the short quotients
+// of looping clocks and wrapping positions. The remainder x - n * y (n = x / y rounded toward
+// zero) is exact and a float; with |n| below 2^29, n * y and the difference are exact in
+// double too. A quotient that rounded up to the next whole number leaves the remainder one y
+// past its sign, which one step puts right. Anything else (longer quotients, y zero,
+// infinities, NaN) goes to std::fmod.
+inline float Fmod(float x, float y) {
+  const double dx = x, dy = y;
+  const double n = std::trunc(dx / dy);
+  if (!(std::fabs(n) < 536870912.0) || std::isinf(y)) return std::fmod(x, y);
+  double r = dx - n * dy;
+  const double step = std::fabs(dy);
+  if (x >= 0 ? r < 0 : r > 0) r += x >= 0 ? step : -step;
+  if (r == 0) return std::copysign(0.0f, x);
+  return static_cast<float>(r);
+}
+
 }  // namespace ev

@@ -19,7 +19,7 @@ namespace {
 constexpr float kTau = 6.2831853f;
 
 float Wrapped(float v, float period) {
-  const float r = std::fmod(v, period);
+  const float r = Fmod(v, period);
   return r < 0 ? r + period : r;
 }
 }  // namespace

@@ -44,7 +44,7 @@ const std::string& AnimationClip::FrameAt(float t) const {
 AnimationPose AnimationClip::PoseAt(float t) const {
   AnimationPose p;
   if (keys.empty()) return p;
-  if (loop && length > 0) t = std::fmod(std::max(0.0f, t), length);
+  if (loop && length > 0) t = Fmod(std::max(0.0f, t), length);
   if (auto v = Blend<Vec2>(keys, t, [](const Key& k) { return k.offset; })) p.offset = *v;
   if (auto v = Blend<Vec2>(keys, t, [](const Key& k) { return k.scale; })) p.scale = *v;
   if (auto v = Blend<float>(keys, t, [](const Key& k) { return k.rotation; })) p.rotation = *v;

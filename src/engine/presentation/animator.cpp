@@ -92,7 +92,7 @@ float Animator::NormalizedTime() const {
   float len = CurrentLength();
   if (len <= 0) return oneShot ? 1.0f : 0.0f;
   if (oneShot) return std::min(1.0f, stateTime / len);
-  return std::fmod(stateTime, len) / len;
+  return Fmod(stateTime, len) / len;
 }
 
 void Animator::FireEvents(const AnimationClip& c, float from, float to) {
