@@ -261,11 +261,20 @@ std::string Helper::NumberString(double val, bool roundBelowThousand, bool short
   return FormatFixed(val, 0, 2);
 }
 
-std::string Helper::FormatTime(float time, bool forceSeconds, bool shortVersion) {
+int64_t Helper::ShownSeconds(float time) {
   // A negative or broken duration (a clock that went backwards) shows as zero, not as
   // negative digits; absurdly large ones are capped so the arithmetic stays defined.
   int64_t total = 0;
   if (time > 0) total = static_cast<int64_t>(std::min(std::ceil(static_cast<double>(time)), 1e15));
+  return total;
+}
+
+std::string Helper::FormatTime(float time, bool forceSeconds, bool shortVersion) {
+  return FormatSeconds(ShownSeconds(time), forceSeconds, shortVersion);
+}
+
+std::string Helper::FormatSeconds(int64_t total, bool forceSeconds, bool shortVersion) {
+  total = std::max<int64_t>(0, total);
   const int64_t hours = total / 3600;
   const int64_t minutes = total / 60 - 60 * hours;
   const int64_t seconds = total % 60;

@@ -73,6 +73,12 @@ struct Helper {
   static void SetNotation(NumberNotation n);
   // "01m 00s", "01h 00m 00s", "01h 00m" (forceSeconds), "01:00:00" (shortVersion).
   static std::string FormatTime(float time, bool forceSeconds = false, bool shortVersion = false);
+  // The whole seconds FormatTime shows for a duration: rounded up; zero for a negative or
+  // broken one; capped so the arithmetic stays defined. Texts that change once a second can be
+  // kept against it.
+  static int64_t ShownSeconds(float time);
+  // FormatTime for a duration of `total` whole seconds (not negative).
+  static std::string FormatSeconds(int64_t total, bool forceSeconds = false, bool shortVersion = false);
   static std::string Ordinal(int num);
   // Throws std::out_of_range for numbers below 0 or above 3999; 0 gives "".
   static std::string ToRoman(int number);

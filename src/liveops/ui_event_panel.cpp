@@ -1,5 +1,7 @@
 #include "liveops/ui_event_panel.h"
 
+#include <array>
+
 #include "core/helper.h"
 #include "economy/resource_manager.h"
 #include "engine/prefab.h"
@@ -14,8 +16,24 @@ EV_REGISTER_COMPONENT(UIEventPanel, "UIEventPanel");
 using Status = EventManager::EventStatusTypes;
 
 namespace {
+// The event button asks every frame; the text changes once a second, so the last few texts
+// are kept against their label and whole seconds.
 std::string Countdown(const std::string& label, double seconds, bool shortVersion) {
-  return label + "\n" + Helper::FormatTime(static_cast<float>(std::max(0.0, seconds)), false, shortVersion);
+  struct Kept {
+    std::string label;
+    int64_t total = -1;
+    bool shortVersion = false;
+    std::string text;
+  };
+  static std::array<Kept, 4> kept;
+  static size_t next = 0;
+  const int64_t total = Helper::ShownSeconds(static_cast<float>(std::max(0.0, seconds)));
+  for (const Kept& k : kept)
+    if (k.total == total && k.shortVersion == shortVersion && k.label == label) return k.text;
+  Kept& k = kept[next];
+  next = (next + 1) % kept.size();
+  k = {label, total, shortVersion, label + "\n" + Helper::FormatSeconds(total, false, shortVersion)};
+  return k.text;
 }
 }  // namespace
 

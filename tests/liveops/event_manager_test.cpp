@@ -111,6 +111,35 @@ TEST_F(EventTest, FirstPrizeMovesFromOneTimePrizesToTheRepeatableCycle) {
   EXPECT_EQ(gems(), 1);
 }
 
+// The event button shows the cooldown, then the time left of the run, in whole seconds
+// rounded up, asked again every frame as the button does.
+TEST_F(EventTest, TheButtonCountsDownTheCooldownAndThenTheRun) {
+  EventManager& em = Start();
+  struct Case {
+    double advance;  // wall seconds, then one frame
+    const char* text;
+  };
+  auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      Clock().Advance(c.advance);
+      Step();
+      SCOPED_TRACE(std::to_string(em.Countdown()) + " s of cooldown, " + std::to_string(em.TimeRemaining()) + " s left");
+      EXPECT_EQ(UIEventPanel::BuildButton().text, c.text);
+      EXPECT_EQ(UIEventPanel::BuildButton().text, c.text);
+    }
+  };
+  check({{0.5, "Starts in\n00:01:00"},
+         {1, "Starts in\n00:00:59"},
+         {0.2, "Starts in\n00:00:59"},
+         {57, "Starts in\n00:00:02"},
+         {1, "Starts in\n00:00:01"},
+         {1, ""}});
+  EXPECT_TRUE(UIEventPanel::BuildButton().exclamation);
+  em.JoinEvent();
+  ASSERT_EQ(em.GetActiveEventMeta()->GetStatus(), Status::ACTIVE);
+  check({{0.5, "Time Left\n00:16:40"}, {1, "Time Left\n00:16:39"}, {900, "Time Left\n00:01:39"}});
+}
+
 TEST_F(EventTest, ARunWaitsScoresEndsAndPaysOnce) {
   EventManager& em = Start();
   ASSERT_EQ(em.GetActiveEventMeta()->GetStatus(), Status::WAITING);
