@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 #include "engine/asset_database.h"
 #include "engine/node.h"
@@ -78,11 +79,17 @@ namespace {
 // Every enabled group with its canvas, inner groups first: a group reads its children's sizes
 // and may set its own (fitContent). Groups in separate branches do not touch each other, so
 // depth alone orders them. Layouts only move and size widgets: they never change the map.
-const std::vector<Assigned>& GroupMap() {
-  static std::vector<Assigned> map;
+// The same map is kept a second time grouped by canvas (each canvas's groups still inner
+// first, in the same order), for the canvases that lay out their own groups.
+struct GroupMaps {
+  std::vector<Assigned> all, byCanvas;
+};
+const GroupMaps& GroupMap() {
+  static GroupMaps maps;
   static uint64_t mapVersion = ~uint64_t{0};
   if (mapVersion != LayoutMapVersion()) {
     mapVersion = LayoutMapVersion();
+    std::vector<Assigned>& map = maps.all;
     map.clear();
     for (LayoutGroup* g : LiveList<LayoutGroup>::All()) {
       int depth = 0;
@@ -95,20 +102,26 @@ const std::vector<Assigned>& GroupMap() {
       }
     }
     std::stable_sort(map.begin(), map.end(), [](const Assigned& a, const Assigned& b) { return a.depth > b.depth; });
+    maps.byCanvas = map;
+    std::stable_sort(maps.byCanvas.begin(), maps.byCanvas.end(),
+                     [](const Assigned& a, const Assigned& b) { return std::less<>{}(a.canvas, b.canvas); });
   }
-  return map;
+  return maps;
 }
 }  // namespace
 
 void LayoutGroup::LayoutCanvas(Node& canvasNode) {
-  const std::vector<Assigned>& map = GroupMap();
+  const std::vector<Assigned>& map = GroupMap().byCanvas;
   ++rectPass;  // other components may have moved widgets since the last canvas's pass
-  for (const Assigned& a : map)
-    if (a.canvas == &canvasNode && !a.group->hidden.Hidden(a.group->GetNode())) a.group->LayoutIfChanged();
+  const Node* canvas = &canvasNode;
+  auto first = std::partition_point(map.begin(), map.end(),
+                                    [canvas](const Assigned& a) { return std::less<>{}(a.canvas, canvas); });
+  for (auto it = first; it != map.end() && it->canvas == canvas; ++it)
+    if (!it->group->hidden.Hidden(it->group->GetNode())) it->group->LayoutIfChanged();
 }
 
 void LayoutGroup::LayoutBelow(const Node& root) {
-  const std::vector<Assigned>& map = GroupMap();
+  const std::vector<Assigned>& map = GroupMap().all;
   ++rectPass;
   for (const Assigned& a : map) {
     const Node* n = &a.group->GetNode();
