@@ -133,7 +133,9 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewC
     }
   }
   // The view's background, unless the first picture drawn (a zone's ground) covers all of it.
-  if (placed.empty() || !CoversView(placed.front(), viewClip)) {
+  // The bands of the first picture found on the way are drawn as found.
+  std::vector<BandCopy> frontBands;
+  if (placed.empty() || !CoversView(placed.front(), viewClip, frontBands)) {
     Color bg = cam ? cam->background : Color{0.08f, 0.07f, 0.10f, 1};
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
@@ -152,7 +154,8 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewC
     if (e.exact) {
       Blit(e, dst, p.pivot, -rotation, flip, c, flash);
     } else if (flip == 0 && std::fabs(rotation) < 1e-3f && !Flashing(flash)) {
-      DrawBands(e, dst, c);
+      if (&p == &placed.front() && !frontBands.empty()) DrawBands(frontBands, c);
+      else DrawBands(BandsInView(e, dst), c);
     } else {
       // A large picture turned or mirrored is cut to the part in view first: software
       // rendering would otherwise scale all of it every frame.
@@ -179,10 +182,10 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewC
   }
 }
 
-bool Renderer::CoversView(const Placed& p, const SDL_Rect& viewClip) {
+bool Renderer::CoversView(const Placed& p, const SDL_Rect& viewClip, std::vector<BandCopy>& bands) {
   const SpriteCache::Entry& e = *p.entry;
   if (e.exact || p.flip != 0 || std::fabs(p.rotation) >= 1e-3f || Flashing(p.flash) || Byte(p.color.a) != 255) return false;
-  const auto bands = BandsInView(*p.entry, p.dst);
+  bands = BandsInView(*p.entry, p.dst);
   if (bands.empty()) return false;
   // Bands follow each other without a gap: together they cover the view when the first
   // starts above it, the last ends below it, and each is fully covered where the view sees it.
@@ -218,8 +221,8 @@ std::vector<Renderer::BandCopy> Renderer::BandsInView(SpriteCache::Entry& e, con
   return out;
 }
 
-void Renderer::DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c) {
-  for (const BandCopy& b : BandsInView(e, dst)) {
+void Renderer::DrawBands(const std::vector<BandCopy>& bands, Color c) {
+  for (const BandCopy& b : bands) {
     SpriteCache::Entry& band = *b.band;
     if (!band.texture) continue;
     SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));

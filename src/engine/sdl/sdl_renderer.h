@@ -51,14 +51,16 @@ class Renderer {
   // Fills the view with the camera's background (unless the first picture covers it), then
   // draws the world's sprites.
   void DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewClip);
-  bool CoversView(const Placed& p, const SDL_Rect& viewClip);
+  // Whether p (a large picture drawn band by band) covers the whole view; the bands it found
+  // in view go to bands, to be drawn without looking them up again.
+  bool CoversView(const Placed& p, const SDL_Rect& viewClip, std::vector<BandCopy>& bands);
   void DrawFloatingTexts(Scene* scene, int outW, int outH);
   void DrawWidgets(int outW, int outH);
   void DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW, int outH);
   // pivot: the screen point the sprite turns about; degrees clockwise on the screen.
   void DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip);
   // A large picture (a zone's ground) at screen scale, band by band, only the bands in view.
-  void DrawBands(SpriteCache::Entry& e, const SDL_FRect& dst, Color c);
+  void DrawBands(const std::vector<BandCopy>& bands, Color c);
   std::vector<BandCopy> BandsInView(SpriteCache::Entry& e, const SDL_FRect& dst);
   // A 1:1 copy of src (texture pixels) to the same-sized rectangle to. Fully covered pixels
   // (the whole picture, or its solid run) drawn at full alpha are copied without blending.

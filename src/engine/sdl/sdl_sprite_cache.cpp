@@ -397,17 +397,8 @@ SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL
                                   (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) | (Uint32{tint.b} << 8) | tint.a);
   if (auto it = e.baked.find(key); it != e.baked.end()) return {it->second.texture ? &it->second : plain, true};
   if (static_cast<int>(e.baked.size()) >= kBakedPerPicture) return {plain, false};
-  // Tints asked for on frames in a row; one that changes every frame (a fade) never repeats.
-  if (e.asked.size() > 32)
-    std::erase_if(e.asked, [&](const auto& a) { return frame - a.second.first > 1; });
-  auto [it, first] = e.asked.try_emplace(key, frame, 1);
-  auto& [last, run] = it->second;
-  if (!first && last != frame) {
-    run = last == frame - 1 ? run + 1 : 1;
-    last = frame;
-  }
-  if (run < kBakeAfterFrames) return {plain, false};
-  e.asked.erase(key);
+  // A tint that changes every frame (a fade) never repeats.
+  if (!e.asked.Ask(key, frame, kBakeAfterFrames)) return {plain, false};
   SDL_Surface* s = MakeForm(e, flip, degrees, false);
   if (!s) return {plain, false};
   Tint(s, tint);

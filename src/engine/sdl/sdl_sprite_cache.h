@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/presentation/sprite_files.h"
+#include "engine/sdl/frames_in_a_row.h"
 
 namespace ev::sdl {
 
@@ -67,9 +68,9 @@ class SpriteCache {
     SDL_Surface* pixels = nullptr;  // the picture as drawn, to make the variants from
     // Mirrored, turned and silhouette forms, made on first use; key from VariantKey.
     std::map<long, Variant> variants;
-    // Baked tints by form and tint, and the tints asked for lately: {last frame, frames in a row}.
+    // Baked tints by form and tint, and the tints asked for lately.
     std::map<std::pair<long, Uint32>, Variant> baked;
-    std::map<std::pair<long, Uint32>, std::pair<long, int>> asked;
+    FramesInARow<std::pair<long, Uint32>> asked{32};
   };
 
   SpriteCache(SDL_Renderer* renderer, std::filesystem::path spriteFolder, TextRenderer* text);

@@ -132,15 +132,7 @@ SDL_Texture* TextRenderer::ColouredRun(const std::string& text, int px, int styl
     return it->second.texture;
   }
   // A colour that changes every frame (a fading number) never repeats and is never rendered.
-  if (asked.size() > 400) std::erase_if(asked, [&](const auto& a) { return frame - a.second.first > 1; });
-  auto [it, first] = asked.try_emplace(key, frame, 1);
-  auto& [last, run] = it->second;
-  if (!first && last != frame) {
-    run = last == frame - 1 ? run + 1 : 1;
-    last = frame;
-  }
-  if (run < SpriteCache::kBakeAfterFrames) return white;
-  asked.erase(it);
+  if (!asked.Ask(key, frame, SpriteCache::kBakeAfterFrames)) return white;
   TTF_Font* f = Font(px, style);
   SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, text.c_str(), colour) : nullptr;
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sdl/frames_in_a_row.h"
 #include "engine/ui/rich_text.h"
 
 namespace ev::sdl {
@@ -63,9 +64,9 @@ class TextRenderer {
     long lastUse;
   };
   std::map<std::string, CachedRun> runs;
-  // Runs rendered in a colour, and the coloured runs asked for lately: {last frame, frames in a row}.
+  // Runs rendered in a colour, and the coloured runs asked for lately.
   std::map<std::pair<std::string, Uint32>, CachedRun> coloured;
-  std::map<std::pair<std::string, Uint32>, std::pair<long, int>> asked;
+  FramesInARow<std::pair<std::string, Uint32>> asked{400};
   // Widths of words as laid out, asked again every frame for every label.
   std::map<std::string, int> widths;
   long frame = 0;
