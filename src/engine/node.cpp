@@ -200,6 +200,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
   raw->owner = this;
   raw->kind = detail::ComponentKind::Of(*raw);
   ++structureVersion;
+  ++componentsVersion;
   components.push_back(std::move(c));
   scene.Register(raw);
   if (scene.building > 0 || destroyed) return;

@@ -123,6 +123,8 @@ class Node {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+  // Changes whenever a component joins or leaves this node.
+  uint32_t ComponentsVersion() const { return componentsVersion; }
 
  private:
   friend class Scene;
@@ -155,6 +157,7 @@ class Node {
   mutable float worldRotation = 0;
   mutable bool worldStale = true;
   int physicsBodies = 0;  // colliders of this node that have a body in the physics world
+  uint32_t componentsVersion = 0;
   Node* parent = nullptr;
   std::vector<Node*> children;
   std::vector<std::unique_ptr<Component>> components;

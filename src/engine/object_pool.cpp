@@ -15,16 +15,21 @@ void PoolableObject::Disable() {
 }
 
 ObjectPool::Part ObjectPool::FindPart(Node* n) {
+  Part part;
+  part.found = true;
+  part.componentsVersion = n->ComponentsVersion();
   for (auto& c : n->Components())
-    if (auto* p = dynamic_cast<IPoolable*>(c.get())) return {c.get(), p};
-  return {};
+    if (auto* p = dynamic_cast<IPoolable*>(c.get())) {
+      part.component = c.get();
+      part.poolable = p;
+      break;
+    }
+  return part;
 }
 
 IPoolable* ObjectPool::PoolablePart(Node* n, Part& known) {
-  if (known.component)
-    for (auto& c : n->Components())
-      if (c.get() == known.component) return known.poolable;
-  known = FindPart(n);
+  // While no component joined or left the node, the part found last time is the one.
+  if (!known.found || known.componentsVersion != n->ComponentsVersion()) known = FindPart(n);
   return known.poolable;
 }
 
@@ -50,9 +55,14 @@ Node* ObjectPool::GetObject(const Prefab* templ, const std::string& customString
     Log::Error("Object " + templ->name + " is not a poolable object!");
     return nullptr;
   }
-  const std::string key = customString.empty() ? templ->name : customString;
-  auto& list = pools[key];
-  auto& known = parts[key];
+  const std::string& key = customString.empty() ? templ->name : customString;
+  auto pool = pools.find(key);
+  if (pool == pools.end()) {
+    pool = pools.emplace(key, std::vector<Ref<Node>>{}).first;
+    parts.emplace(key, std::vector<Part>{});
+  }
+  auto& list = pool->second;
+  auto& known = parts.find(key)->second;
   known.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     Node* n = list[i].Get();

@@ -37,7 +37,7 @@ class ObjectPool : public Singleton<ObjectPool> {
  public:
   // A free (now shown and enabled) copy of the template, or nullptr when the template is not poolable.
   Node* GetObject(const Prefab* templ, const std::string& customString = "");
-  const std::map<std::string, std::vector<Ref<Node>>>& PoolDictionary() const { return pools; }
+  const std::map<std::string, std::vector<Ref<Node>>, std::less<>>& PoolDictionary() const { return pools; }
 
   void OnDestroy() override {
     pools.clear();
@@ -49,13 +49,15 @@ class ObjectPool : public Singleton<ObjectPool> {
   struct Part {
     const Component* component = nullptr;
     IPoolable* poolable = nullptr;
+    uint32_t componentsVersion = 0;  // the node's, when the part was found
+    bool found = false;
   };
   static Part FindPart(Node* n);
-  // The remembered part while it is still on the node, else searched again.
+  // The remembered part while the node's components are unchanged, else searched again.
   static IPoolable* PoolablePart(Node* n, Part& known);
   bool IsPoolableTemplate(const Prefab* templ);
-  std::map<std::string, std::vector<Ref<Node>>> pools;
-  std::map<std::string, std::vector<Part>> parts;  // beside pools, entry for entry
+  std::map<std::string, std::vector<Ref<Node>>, std::less<>> pools;
+  std::map<std::string, std::vector<Part>, std::less<>> parts;  // beside pools, entry for entry
   std::map<const Prefab*, bool> poolableCache;
 };
 

@@ -18,6 +18,7 @@ namespace ev {
 EV_REGISTER_COMPONENT(Collider2D, "Collider2D");
 
 // A collider's record in the world: its Box2D shape and transform, its bounds and its cell.
+// What the pair search reads comes first.
 struct ColliderBody {
   ColliderBody() {
     xf.SetIdentity();
@@ -25,18 +26,10 @@ struct ColliderBody {
   }
   Collider2D* c = nullptr;
   uint64_t id = 0;  // the collider's id
-  b2Transform xf;
-  b2CircleShape circle;
-  b2PolygonShape box;
   bool isCircle = true;
   b2Vec2 center{0, 0};  // a circle's world centre
+  float radius = 0;     // a circle's radius
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // the shape's bounds
-  // Place in the grid.
-  static constexpr uint32_t kNowhere = UINT32_MAX;
-  int level = 0;
-  int x = 0, y = 0;  // cell
-  uint32_t cell = 0;  // table slot of the cell
-  uint32_t slot = kNowhere;  // place in the cell's list (or the oversize list)
   // The touching pairs this body is the older side of: the partner's id and the pair's place
   // in the world's contact list.
   struct Link {
@@ -44,7 +37,17 @@ struct ColliderBody {
     size_t contact;
   };
   std::vector<Link> links;
-  float rotation = 0;  // degrees, the rotation xf.q was made from
+  // Place in the grid.
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  int level = 0;
+  int x = 0, y = 0;          // cell
+  uint32_t cell = 0;         // table slot of the cell
+  uint32_t slot = kNowhere;  // place in the cell's list (or the oversize list)
+  float rotation = 0;        // degrees, the rotation xf.q was made from
+  bool placed = false;       // xf.q made at least once
+  b2Transform xf;
+  b2CircleShape circle;
+  b2PolygonShape box;
 
   // Back to a fresh record, keeping the memory of its lists.
   void Reset() {
@@ -85,17 +88,17 @@ bool CirclesOverlap(b2Vec2 centerA, float radiusA, b2Vec2 centerB, float radiusB
 }
 
 bool BodiesOverlap(const ColliderBody& a, const ColliderBody& b) {
-  if (a.isCircle && b.isCircle) return CirclesOverlap(a.center, a.circle.m_radius, b.center, b.circle.m_radius);
+  if (a.isCircle && b.isCircle) return CirclesOverlap(a.center, a.radius, b.center, b.radius);
   return b2TestOverlap(&a.Shape(), 0, &b.Shape(), 0, a.xf, b.xf);
 }
 }  // namespace
 
-// A loose grid in levels: square cells of doubling size, a body filed on the finest level
-// whose cells are at least as wide as the body, in the cell of its centre. Two touching bodies
-// of one level sit in the same cell or in neighbouring ones; a body finds the touching bodies
-// of finer levels in the cells its bounds reach (grown by half that level's cell). Cells are
-// hashed into one table (entries keep their cell, so a shared slot only costs a comparison).
-// Bodies too large for every level sit in a list of their own that every search visits.
+// Where the bodies are, kept up to date as they move (queries come between steps, right after
+// moves): a loose grid in levels of square cells of doubling size, a body filed on the finest
+// level whose cells are at least as wide as the body, in the cell of its centre. Whatever may
+// overlap a box lies, on each level, in the cells within the box grown by half that level's
+// cell. Cells are hashed into one table (entries keep their cell, so a shared slot only costs
+// a comparison). Bodies too large for every level sit in a list that every search visits.
 struct Physics2D::Grid {
   struct Entry {
     float minX, minY, maxX, maxY;
@@ -194,25 +197,119 @@ struct Physics2D::Grid {
     for (const Entry& e : oversize) visit(e);
   }
 
-  // Calls visit(a, b) once for every pair of gridded bodies that may touch.
-  template <class Visit>
-  void ForEachNeighbourPair(Visit visit) {
-    static constexpr int kAhead[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    for (Collider2D* c : *everyone) {
-      ColliderBody& a = *c->body;
-      if (a.level == kOversize) continue;
-      const std::vector<Entry>& own = table[a.cell];
-      const Entry& ea = own[a.slot];
-      for (size_t k = a.slot + 1; k < own.size(); ++k)
-        if (own[k].x == a.x && own[k].y == a.y && own[k].level == a.level) visit(ea, own[k]);
-      for (const auto& d : kAhead) {
-        const int x = a.x + d[0], y = a.y + d[1];
-        for (const Entry& e : table[Slot(x, y, a.level)])
-          if (e.x == x && e.y == y && e.level == a.level) visit(ea, e);
+  // The step's pair search. Bodies at most a pair cell wide are sorted afresh into dense
+  // grids (the step's bodies stay put while it runs), one per size tier, so that a cell and
+  // its neighbours are runs of one array; what the tests read sits in those arrays. Two
+  // bodies of one tier that touch lie in the same or neighbouring cells; a body of the coarse
+  // tier finds the fine ones in the cells its bounds reach, grown by half a fine cell.
+  static constexpr float kPairCell = 1.0f;
+  struct Tier {
+    float cell = 0;
+    float lowX = 0, lowY = 0;
+    int w = 0, h = 0;
+    std::vector<float> minX, minY, maxX, maxY, cx, cy, r;
+    std::vector<uint8_t> round;
+    std::vector<ColliderBody*> body;
+    std::vector<uint32_t> start;  // per cell, its first place; one more at the end
+    std::vector<uint32_t> cellOf, next;
+    std::vector<ColliderBody*> members;
+
+    int CellX(float x) const { return std::clamp(static_cast<int>(std::floor((x - lowX) / cell)), 0, w - 1); }
+    int CellY(float y) const { return std::clamp(static_cast<int>(std::floor((y - lowY) / cell)), 0, h - 1); }
+
+    void Build(float minCell) {
+      const size_t n = members.size();
+      body.clear();
+      w = h = 0;
+      if (n == 0) return;
+      float hiX = -1e30f, hiY = -1e30f;
+      lowX = lowY = 1e30f;
+      for (const ColliderBody* b : members) {
+        const float x = (b->minX + b->maxX) / 2, y = (b->minY + b->maxY) / 2;
+        lowX = std::min(lowX, x), hiX = std::max(hiX, x);
+        lowY = std::min(lowY, y), hiY = std::max(hiY, y);
       }
-      auto withFiner = [&](const Entry& e) { visit(ea, e); };
-      for (int level = 0; level < a.level; ++level)
-        if (population[level] > 0) ForEachOnLevel(level, a.minX, a.minY, a.maxX, a.maxY, withFiner);
+      // Cells no narrower than the tier's widest body; wider when the field is sparse, so
+      // the grid has at most a few cells per body.
+      cell = minCell;
+      const double maxCells = 4.0 * static_cast<double>(n) + 64;
+      while ((std::floor((hiX - lowX) / cell) + 1.0) * (std::floor((hiY - lowY) / cell) + 1.0) > maxCells) cell *= 2;
+      w = static_cast<int>(std::floor((hiX - lowX) / cell)) + 1;
+      h = static_cast<int>(std::floor((hiY - lowY) / cell)) + 1;
+      start.assign(static_cast<size_t>(w) * h + 1, 0);
+      cellOf.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        const ColliderBody* b = members[i];
+        cellOf[i] = static_cast<uint32_t>(CellY((b->minY + b->maxY) / 2) * w + CellX((b->minX + b->maxX) / 2));
+        ++start[cellOf[i] + 1];
+      }
+      for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+      for (auto* v : {&minX, &minY, &maxX, &maxY, &cx, &cy, &r}) v->resize(n);
+      round.resize(n);
+      body.resize(n);
+      next.assign(start.begin(), start.end() - 1);
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t at = next[cellOf[i]]++;
+        ColliderBody* b = members[i];
+        minX[at] = b->minX, minY[at] = b->minY, maxX[at] = b->maxX, maxY[at] = b->maxY;
+        cx[at] = b->center.x, cy[at] = b->center.y, r[at] = b->radius;
+        round[at] = b->isCircle;
+        body[at] = b;
+      }
+    }
+  };
+  Tier fine, coarse;
+  std::vector<ColliderBody*> large;
+
+  // Calls visit(tierA, i, tierB, j) once for every pair of tiered bodies whose bounds meet,
+  // and fills `large` with the bodies too wide for the tiers.
+  template <class Visit>
+  void ForEachCloseTieredPair(Visit visit) {
+    fine.members.clear();
+    coarse.members.clear();
+    large.clear();
+    for (Collider2D* c : *everyone) {
+      ColliderBody* b = c->body;
+      const float size = std::max(b->maxX - b->minX, b->maxY - b->minY);
+      (size <= kPairCell / 2 ? fine.members : size <= kPairCell ? coarse.members : large).push_back(b);
+    }
+    fine.Build(kPairCell / 2);
+    coarse.Build(kPairCell);
+    auto meet = [](const Tier& a, uint32_t i, const Tier& b, uint32_t j) {
+      return !(a.minX[i] > b.maxX[j] + kSpare || b.minX[j] > a.maxX[i] + kSpare || a.minY[i] > b.maxY[j] + kSpare ||
+               b.minY[j] > a.maxY[i] + kSpare);
+    };
+    static constexpr int kAhead[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (Tier* t : {&fine, &coarse})
+      for (int y = 0; y < t->h; ++y)
+        for (int x = 0; x < t->w; ++x) {
+          const size_t c = static_cast<size_t>(y) * t->w + x;
+          const uint32_t b0 = t->start[c], b1 = t->start[c + 1];
+          if (b0 == b1) continue;
+          for (uint32_t i = b0; i < b1; ++i)
+            for (uint32_t j = i + 1; j < b1; ++j)
+              if (meet(*t, i, *t, j)) visit(*t, i, *t, j);
+          for (const auto& d : kAhead) {
+            const int nx = x + d[0], ny = y + d[1];
+            if (nx < 0 || nx >= t->w || ny >= t->h) continue;
+            const size_t o = static_cast<size_t>(ny) * t->w + nx;
+            const uint32_t o0 = t->start[o], o1 = t->start[o + 1];
+            for (uint32_t i = b0; i < b1; ++i)
+              for (uint32_t j = o0; j < o1; ++j)
+                if (meet(*t, i, *t, j)) visit(*t, i, *t, j);
+          }
+        }
+    if (fine.w == 0) return;
+    const float grow = fine.cell / 2 + kSpare;
+    for (uint32_t i = 0; i < coarse.body.size(); ++i) {
+      const int x0 = fine.CellX(coarse.minX[i] - grow), x1 = fine.CellX(coarse.maxX[i] + grow);
+      const int y0 = fine.CellY(coarse.minY[i] - grow), y1 = fine.CellY(coarse.maxY[i] + grow);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const size_t c = static_cast<size_t>(y) * fine.w + x;
+          for (uint32_t j = fine.start[c]; j < fine.start[c + 1]; ++j)
+            if (meet(coarse, i, fine, j)) visit(coarse, i, fine, j);
+        }
     }
   }
 };
@@ -333,6 +430,7 @@ void Physics2D::BuildShape(Collider2D* c) {
   if (b.isCircle) {
     b.circle.m_radius = std::max(0.001f, c->radius * ScaleFactor(s));
     b.circle.m_p = B2(off);
+    b.radius = b.circle.m_radius;
   } else {
     const float hw = std::max(0.001f, std::fabs(c->size.x * s.x) / 2);
     const float hh = std::max(0.001f, std::fabs(c->size.y * s.y) / 2);
@@ -342,14 +440,28 @@ void Physics2D::BuildShape(Collider2D* c) {
 }
 
 void Physics2D::Place(ColliderBody& b, Vec2 position, float rotationDegrees) {
-  b.xf.Set(B2(position), rotationDegrees * kDeg2Rad);
-  b2AABB box;
-  b.Shape().ComputeAABB(&box, b.xf, 0);
-  if (b.isCircle) b.center = b2Mul(b.xf, b.circle.m_p);
-  b.minX = box.lowerBound.x;
-  b.minY = box.lowerBound.y;
-  b.maxX = box.upperBound.x;
-  b.maxY = box.upperBound.y;
+  b.xf.p = B2(position);
+  if (rotationDegrees != b.rotation || !b.placed) {
+    b.xf.q.Set(rotationDegrees * kDeg2Rad);
+    b.rotation = rotationDegrees;
+    b.placed = true;
+  }
+  if (b.isCircle) {
+    // As b2CircleShape::ComputeAABB.
+    b.center = b2Mul(b.xf, b.circle.m_p);
+    const float r = b.circle.m_radius;
+    b.minX = b.center.x - r;
+    b.minY = b.center.y - r;
+    b.maxX = b.center.x + r;
+    b.maxY = b.center.y + r;
+  } else {
+    b2AABB box;
+    b.box.ComputeAABB(&box, b.xf, 0);
+    b.minX = box.lowerBound.x;
+    b.minY = box.lowerBound.y;
+    b.maxX = box.upperBound.x;
+    b.maxY = box.upperBound.y;
+  }
   grid->Update(b);
 }
 
@@ -416,26 +528,32 @@ void Physics2D::SyncMoved() {
 void Physics2D::FindPairs() {
   ++pass;
   fresh.clear();
-  auto consider = [&](const Grid::Entry& x, const Grid::Entry& y) {
-    if (x.minX > y.maxX + kSpare || y.minX > x.maxX + kSpare || x.minY > y.maxY + kSpare || y.minY > x.maxY + kSpare)
-      return;
-    const Grid::Entry& older = x.id < y.id ? x : y;
-    const Grid::Entry& newer = x.id < y.id ? y : x;
-    if (!BodiesOverlap(*older.body, *newer.body)) return;
-    if (ColliderBody::Link* l = older.body->LinkTo(newer.id)) {
+  // For two bodies whose bounds meet.
+  auto touch = [&](ColliderBody& x, ColliderBody& y) {
+    ColliderBody& older = x.id < y.id ? x : y;
+    ColliderBody& newer = x.id < y.id ? y : x;
+    if (!BodiesOverlap(older, newer)) return;
+    if (ColliderBody::Link* l = older.LinkTo(newer.id)) {
       contacts[l->contact].seen = pass;
       return;
     }
-    fresh.push_back({PairKey{older.id, newer.id}, older.body->c, newer.body->c});
+    fresh.push_back({PairKey{older.id, newer.id}, older.c, newer.c});
   };
-  grid->ForEachNeighbourPair(consider);
-  // Oversize bodies against everything near them; a pair of two is taken by the older one.
-  for (const Grid::Entry& big : grid->oversize) {
-    grid->ForEachNear(big.minX - kSpare, big.minY - kSpare, big.maxX + kSpare, big.maxY + kSpare,
-                      [&](const Grid::Entry& e) {
-                        if (e.body != big.body && (e.level != Grid::kOversize || e.id > big.id))
-                          consider(big, e);
-                      });
+  grid->ForEachCloseTieredPair([&](const Grid::Tier& a, uint32_t i, const Grid::Tier& b, uint32_t j) {
+    // Two circles are told apart from the arrays alone.
+    if (a.round[i] && b.round[j] && !CirclesOverlap({a.cx[i], a.cy[i]}, a.r[i], {b.cx[j], b.cy[j]}, b.r[j])) return;
+    touch(*a.body[i], *b.body[j]);
+  });
+  // Each large body against everything near it; a pair of two large bodies is taken by the
+  // older one.
+  for (ColliderBody* big : grid->large) {
+    const float x0 = big->minX - kSpare, y0 = big->minY - kSpare, x1 = big->maxX + kSpare, y1 = big->maxY + kSpare;
+    grid->ForEachNear(x0, y0, x1, y1, [&](const Grid::Entry& e) {
+      if (e.body == big || e.minX > x1 || e.maxX < x0 || e.minY > y1 || e.maxY < y0) return;
+      const ColliderBody& o = *e.body;
+      const bool otherLarge = std::max(o.maxX - o.minX, o.maxY - o.minY) > Grid::kPairCell;
+      if (!otherLarge || e.id > big->id) touch(*big, *e.body);
+    });
   }
   // Pairs no longer touching end in the order they began.
   for (Contact& ct : contacts)
@@ -465,6 +583,7 @@ void Physics2D::EndPairsOf(Collider2D* c) {
 
 void Physics2D::EndPair(Contact& ct) {
   ct.ended = true;
+  ct.endedIn = round;
   ++endedCount;
   --touching;
   // Both sides are still in the world: a collider leaving ends its pairs first.
@@ -481,7 +600,7 @@ void Physics2D::EndPair(Contact& ct) {
 }
 
 void Physics2D::Compact() {
-  if (endedCount == 0) return;
+  if (endedCount == 0 || endedCount * 4 < contacts.size()) return;
   endedCount = 0;
   contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [](const Contact& ct) { return ct.ended; }),
                  contacts.end());
@@ -524,11 +643,14 @@ void Physics2D::Step(double) {
     Deliver(2, e.b.Get(), a);
   }
   delivering.clear();
-  Compact();  // pairs ended up to here are not delivered as touching
+  Compact();
   // Every pair touching now is delivered, also one a handler ends on the way (its exit
-  // follows next step). Handlers cannot begin pairs: only the step does.
+  // follows next step); pairs ended before this round are not. Handlers cannot begin pairs:
+  // only the step does.
+  ++round;
   const size_t n = contacts.size();
   for (size_t i = 0; i < n; ++i) {
+    if (contacts[i].ended && contacts[i].endedIn != round) continue;
     Collider2D* a = contacts[i].a.Get();
     Collider2D* b = contacts[i].b.Get();
     if (!a || !b) continue;

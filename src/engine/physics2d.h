@@ -115,6 +115,7 @@ class Physics2D : public PhysicsSystem {
     bool fresh = true;
     bool ended = false;  // left in place until the list is compacted
     uint32_t seen = 0;   // last FindPairs pass that found it touching
+    uint32_t endedIn = 0;  // the delivery round it ended in (when ended)
   };
   struct ExitEvent {
     Ref<Collider2D> a, b;
@@ -137,7 +138,8 @@ class Physics2D : public PhysicsSystem {
   void EndPairsOf(Collider2D* c);
   // Flags a touching pair as ended and queues its exits.
   void EndPair(Contact& ct);
-  // Drops the ended pairs from the list, keeping the order of the rest.
+  // Drops the ended pairs from the list, keeping the order of the rest, once they are a good
+  // share of it (until then they stay in place, skipped).
   void Compact();
   template <class Pred>
   std::vector<Collider2D*> Query(Vec2 center, float reach, uint32_t mask, Pred overlaps);
@@ -154,6 +156,7 @@ class Physics2D : public PhysicsSystem {
   size_t touching = 0;  // pairs in contacts not ended
   size_t endedCount = 0;
   uint32_t pass = 0;  // FindPairs pass number, stamped on the contacts it finds touching
+  uint32_t round = 0;  // contact delivery round (one per step)
   struct NewPair {
     PairKey key;
     Collider2D *a, *b;

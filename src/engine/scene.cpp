@@ -219,6 +219,7 @@ void Scene::FlushDestroyed() {
       DropReleased();
       for (Component* c : comps) {
         auto& list = c->owner->components;
+        ++c->owner->componentsVersion;
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
       }
     }
