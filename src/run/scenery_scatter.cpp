@@ -101,9 +101,16 @@ void SceneryScatter::Start() {
   Place(cam ? cam->Center().y : 0.0f);
 }
 
-Vec2 SceneryScatter::PiecePosition(int i) const {
+Vec2 SceneryScatter::PiecePosition(int i) {
   if (i < 0 || i >= Pieces()) return {};
+  PlaceLooks();
   return pieces[static_cast<size_t>(i)].sprite->GetNode().Position2D();
+}
+
+void SceneryScatter::PlaceLooks() {
+  if (!pending) return;
+  pending = false;
+  Place(pendingCameraY);
 }
 
 // On the track a piece is where it was put. Around the camera its height on screen is its
@@ -124,7 +131,8 @@ void SceneryScatter::LateUpdate() {
   clock += static_cast<float>(Time::deltaTime);
   if (!Wrap && DriftMin == Vec2{} && DriftMax == Vec2{} && Sway == 0 && Spin == Vec2{}) return;  // still props
   Camera2D* cam = Camera2D::Main();
-  Place(cam ? cam->Center().y : 0.0f);
+  pendingCameraY = cam ? cam->Center().y : 0.0f;
+  pending = true;
 }
 
 }  // namespace ev

@@ -5,7 +5,8 @@
 // - around the camera (Wrap true): spread over Period world units and wrapped as the camera
 //   climbs, each piece moving at Parallax times the world's own speed on screen (below 1:
 //   farther away, above 1: nearer) and drifting with its own velocity and sway.
-// Only looks: nothing here is read by the fight.
+// Only looks: nothing here is read by the fight, so the pieces around the camera are placed
+// when something draws (DeferredLooks) or asks where a piece is, not every frame.
 //
 // Prefab component "SceneryScatter", fields: Sprites [ids; weights with "Weights"], Count,
 // Seed, Wrap, YRange [from, to], Period, XRange [min, max] (|x| when Mirror: both sides),
@@ -19,13 +20,14 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/presentation/deferred_looks.h"
 #include "engine/random.h"
 
 namespace ev {
 
 class Sprite;
 
-class SceneryScatter : public Component {
+class SceneryScatter : public Component, public DeferredLooks {
  public:
   std::vector<std::string> Sprites;
   std::vector<float> Weights;
@@ -49,12 +51,15 @@ class SceneryScatter : public Component {
   bool FlipRandom = true;
 
   int Pieces() const { return static_cast<int>(pieces.size()); }
-  // Where piece i is drawn now (world units).
-  Vec2 PiecePosition(int i) const;
+  // Where piece i is drawn now (world units); places the pieces first if they are behind.
+  Vec2 PiecePosition(int i);
 
   void Deserialize(const nlohmann::json& fields, AssetDatabase& assets) override;
+  void OnEnable() override { List(this); }
+  void OnDisable() override { Unlist(this); }
   void Start() override;
   void LateUpdate() override;
+  void PlaceLooks() override;
 
  private:
   struct Piece {
@@ -67,6 +72,9 @@ class SceneryScatter : public Component {
   void Place(float cameraY);
   std::vector<Piece> pieces;
   float clock = 0;
+  // The camera height the pieces are to be placed for at the current clock, once asked.
+  float pendingCameraY = 0;
+  bool pending = false;
 };
 
 }  // namespace ev

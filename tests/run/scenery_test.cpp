@@ -9,6 +9,7 @@
 
 #include "engine/prefab.h"
 #include "engine/presentation/camera2d.h"
+#include "engine/presentation/deferred_looks.h"
 #include "engine/presentation/sprite.h"
 #include "engine/scene.h"
 #include "run/area_environment.h"
@@ -102,6 +103,44 @@ TEST_F(SceneryTest, PiecesAroundTheCameraWrapAndMoveAtTheirParallax) {
     GetScene().Destroy(&s->GetNode());
     Step();
   }
+}
+
+// Pieces around the camera are placed when they are drawn or asked for, not every frame: a
+// scatter left alone for many frames and then placed lands where a twin placed every frame
+// stands, bit for bit, drift, sway and spin included.
+TEST_F(SceneryTest, PiecesPlacedOnlyWhenDrawnLandWhereEveryFramePlacingPutsThem) {
+  auto make = [this] {
+    auto* s = CreateNode("Scatter")->AddComponent<SceneryScatter>();
+    s->Sprites = {"prop_rock", "prop_stump"};
+    s->Count = 12;
+    s->Seed = 5;
+    s->Wrap = true;
+    s->Parallax = 0.75f;
+    s->DriftMin = {-0.3f, -0.2f};
+    s->DriftMax = {0.3f, 0.4f};
+    s->Sway = 0.5f;
+    s->Spin = {-40, 40};
+    return s;
+  };
+  SceneryScatter* eager = make();
+  SceneryScatter* drawn = make();  // the same pieces, started on the same frame
+  auto nodes = [](SceneryScatter* s) {
+    std::vector<std::pair<Vec3, float>> out;
+    for (Node* n : s->GetNode().Children()) out.emplace_back(n->Position(), n->Rotation());
+    return out;
+  };
+  for (int frame = 0; frame < 90; ++frame) {
+    cam->GetNode().SetPosition(Vec3{0, 0.37f * static_cast<float>(frame), 0});
+    Step();
+    Positions(eager);  // asks, so it is placed every frame
+  }
+  const auto stale = nodes(drawn);
+  // Placed for the camera as the frame left it, wherever it has gone since.
+  cam->GetNode().SetPosition(Vec3{0, -50, 0});
+  DeferredLooks::PlaceAll();
+  ASSERT_EQ(nodes(drawn).size(), 12u);
+  EXPECT_NE(nodes(drawn), stale);
+  EXPECT_EQ(nodes(drawn), nodes(eager));
 }
 
 TEST_F(SceneryTest, LandmarksStandAtTheSpawnersHeights) {

@@ -12,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/presentation/camera2d.h"
+#include "engine/presentation/deferred_looks.h"
 #include "engine/presentation/floating_text.h"
 #include "engine/presentation/sprite.h"
 #include "engine/services/clipboard.h"
@@ -122,6 +123,40 @@ TEST_F(WindowTest, WorldSpritesWidgetsAndTextAreDrawn) {
   EXPECT_GT(red, 50);
   EXPECT_EQ(renderer->LastStats().sprites, 1);
   EXPECT_EQ(renderer->LastStats().widgets, 2);  // the label and the bar
+}
+
+// Moves its sprite only when the drawing asks for the looks to be placed.
+struct PlacedWhenDrawn : Component, DeferredLooks {
+  Sprite* sprite = nullptr;
+  Vec2 to;
+  int placings = 0;
+  void OnEnable() override { List(this); }
+  void OnDisable() override { Unlist(this); }
+  void PlaceLooks() override {
+    ++placings;
+    sprite->GetNode().SetPosition(Vec3{to, 0});
+  }
+};
+
+TEST_F(WindowTest, LooksPutOffUntilDrawnArePlacedBeforeTheSpritesAreRead) {
+  Sprite* coin = AddSprite("icon_coin", {-2, 4});
+  auto* looks = CreateNode("Looks")->AddComponent<PlacedWhenDrawn>();
+  looks->sprite = coin;
+  looks->to = {2, -4};
+  Step(3);
+  EXPECT_EQ(looks->placings, 0);  // nothing drew yet
+  Pixels p = Frame();
+  EXPECT_EQ(looks->placings, 1);
+  // The coin where it was placed, world (2, -4) -> pixel (270 + 120, 480 + 240), and only the
+  // camera's background where it stood, world (-2, 4) -> pixel (270 - 120, 480 - 240).
+  const Uint32 there = p.At(390 + 19, 720 + 15);
+  EXPECT_GT(Pixels::R(there), 180);
+  EXPECT_GT(Pixels::G(there), 120);
+  EXPECT_LT(Pixels::B(there), 140);
+  EXPECT_EQ(p.At(150 + 19, 240 + 15), p.At(500, 100));
+  looks->GetNode().SetActive(false);
+  Frame();
+  EXPECT_EQ(looks->placings, 1);  // a disabled component is not asked
 }
 
 TEST_F(WindowTest, MissingSpriteIsAMagentaBoxWithOneWarning) {

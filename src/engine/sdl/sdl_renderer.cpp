@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/presentation/camera2d.h"
+#include "engine/presentation/deferred_looks.h"
 #include "engine/presentation/floating_text.h"
 #include "engine/presentation/screen_layout.h"
 #include "engine/presentation/sprite.h"
@@ -63,6 +64,7 @@ Renderer::Renderer(SDL_Renderer* r, const std::filesystem::path& contentDir) : r
 
 void Renderer::Draw(Scene* scene, int outW, int outH) {
   stats = {};
+  DeferredLooks::PlaceAll();
   SDL_RenderSetClipRect(renderer, nullptr);
   Rect view = ScreenLayout::Viewport(outW, outH);
   SDL_Rect viewClip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
