@@ -3,6 +3,7 @@
 #include "engine/asset_database.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
+#include "engine/presentation/animation_clip.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/sprite.h"
 #include "engine/scene.h"
@@ -163,6 +164,39 @@ TEST_F(AnimatorTest, TargetsFollowTheNodeAsItsPartsComeAndGo) {
   secondSprite->spriteId = "left alone";
   Frames(1);
   EXPECT_EQ(secondSprite->spriteId, "left alone");
+}
+
+// Each channel blends between its own keys, whatever the other channels key in between, holds
+// its first key before it and its last after it, and a looping clip wraps its time.
+TEST(AnimationClipTest, EachChannelBlendsBetweenItsOwnKeys) {
+  AssetDatabase db;
+  db.AddJsonText(R"({"kind": "AnimationClip", "name": "AC_Channels", "loop": true, "length": 2, "keys": [
+    {"t": 0, "offset": [0, 0], "alpha": 1}, {"t": 0.5, "scale": 2}, {"t": 1, "offset": [4, 2], "rotation": 90},
+    {"t": 1.5, "alpha": 0}, {"t": 1.8, "offset": [0, 0]}]})");
+  db.Resolve();
+  const AnimationClip* clip = db.Get<AnimationClip>("AC_Channels");
+  ASSERT_NE(clip, nullptr);
+  struct Case {
+    float t;
+    Vec2 offset;
+    float alpha;
+  };
+  const Case cases[] = {{0, {0, 0}, 1},
+                        {0.25f, {1, 0.5f}, 5.0f / 6},
+                        {0.75f, {3, 1.5f}, 0.5f},
+                        {1.25f, {2.75f, 1.375f}, 1.0f / 6},
+                        {1.75f, {0.25f, 0.125f}, 0},
+                        {1.9f, {0, 0}, 0},
+                        {2.25f, {1, 0.5f}, 5.0f / 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("t " + std::to_string(c.t));
+    const AnimationPose p = clip->PoseAt(c.t);
+    EXPECT_NEAR(p.offset.x, c.offset.x, 1e-5f);
+    EXPECT_NEAR(p.offset.y, c.offset.y, 1e-5f);
+    EXPECT_NEAR(p.alpha, c.alpha, 1e-5f);
+    EXPECT_EQ(p.scale, (Vec2{2, 2}));  // one key: held on both sides
+    EXPECT_EQ(p.rotation, 90);
+  }
 }
 
 TEST_F(AnimatorTest, AnimatorWithoutSetDoesNothing) {

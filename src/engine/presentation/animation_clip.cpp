@@ -14,15 +14,20 @@ EV_REGISTER_ASSET(AnimationSet, "AnimationSet");
 namespace {
 const std::string kNoFrame;
 
-template <class T, class Get>
-std::optional<T> Blend(const std::vector<AnimationClip::Key>& keys, float t, Get get) {
+// The keys either side of a time that set one channel: the last at or before it, the first
+// after it.
+struct Around {
   const AnimationClip::Key* before = nullptr;
   const AnimationClip::Key* after = nullptr;
-  for (auto& k : keys) {
-    if (!get(k)) continue;
+  void See(const AnimationClip::Key& k, float t) {
     if (k.time <= t) before = &k;
     else if (!after) after = &k;
   }
+};
+
+template <class T, class Get>
+std::optional<T> Blend(const Around& around, float t, Get get) {
+  const AnimationClip::Key *before = around.before, *after = around.after;
   if (!before && !after) return std::nullopt;
   if (!before) return *get(*after);
   if (!after || after->time <= before->time) return *get(*before);
@@ -45,10 +50,18 @@ AnimationPose AnimationClip::PoseAt(float t) const {
   AnimationPose p;
   if (keys.empty()) return p;
   if (loop && length > 0) t = Fmod(std::max(0.0f, t), length);
-  if (auto v = Blend<Vec2>(keys, t, [](const Key& k) { return k.offset; })) p.offset = *v;
-  if (auto v = Blend<Vec2>(keys, t, [](const Key& k) { return k.scale; })) p.scale = *v;
-  if (auto v = Blend<float>(keys, t, [](const Key& k) { return k.rotation; })) p.rotation = *v;
-  if (auto v = Blend<float>(keys, t, [](const Key& k) { return k.alpha; })) p.alpha = *v;
+  // Each channel between its own keys, all found in one pass.
+  Around offset, scale, rotation, alpha;
+  for (const Key& k : keys) {
+    if (k.offset) offset.See(k, t);
+    if (k.scale) scale.See(k, t);
+    if (k.rotation) rotation.See(k, t);
+    if (k.alpha) alpha.See(k, t);
+  }
+  if (auto v = Blend<Vec2>(offset, t, [](const Key& k) { return k.offset; })) p.offset = *v;
+  if (auto v = Blend<Vec2>(scale, t, [](const Key& k) { return k.scale; })) p.scale = *v;
+  if (auto v = Blend<float>(rotation, t, [](const Key& k) { return k.rotation; })) p.rotation = *v;
+  if (auto v = Blend<float>(alpha, t, [](const Key& k) { return k.alpha; })) p.alpha = *v;
   return p;
 }
 

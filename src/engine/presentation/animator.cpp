@@ -121,8 +121,8 @@ void Animator::Step(float dt) {
   float from = stateTime;
   stateTime += dt * speed;
   const AnimationClip* c = clip;
-  std::string state = current;
   if (oneShot && stateTime >= oneShotDuration) {
+    const std::string state = current;
     FireEvents(*c, from, oneShotDuration);
     eventsAtStartPending = false;
     std::string next = oneShotNext.empty() ? DefaultState() : oneShotNext;
