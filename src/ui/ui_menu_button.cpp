@@ -43,7 +43,11 @@ bool UIMenuButton::IsActive() const {
 }
 
 void UIMenuButton::RefreshColor() {
-  auto* img = GetComponent<Image>();
+  if (imageVersion != Node::StructureVersion()) {
+    imageVersion = Node::StructureVersion();
+    image = GetComponent<Image>();
+  }
+  Image* img = image;
   if (!img) return;
   img->color = IsActive() ? ColorActive : ColorInactive;
 }

@@ -12,6 +12,7 @@ namespace ev {
 
 class Panel;
 class Button;
+class Image;
 
 class UIMenuButton : public Component {
  public:
@@ -34,6 +35,9 @@ class UIMenuButton : public Component {
  private:
   Subscription clickToken;
   Ref<Button> boundButton;
+  // The node's image as of a Node::StructureVersion: the colour is set every frame.
+  Image* image = nullptr;
+  uint64_t imageVersion = ~uint64_t{0};
 };
 
 }  // namespace ev

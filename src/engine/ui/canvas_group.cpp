@@ -34,8 +34,9 @@ bool HiddenSubtree::Hidden(const Node& node) const {
     if (!g->Enabled()) continue;
     transparent = transparent || g->alpha <= 0;
     passesPointer = passesPointer || !g->blocksRaycasts;
+    if (transparent && passesPointer) return true;  // a closed panel is mostly its own group
   }
-  return transparent && passesPointer;
+  return false;
 }
 
 void CanvasGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {

@@ -11,11 +11,12 @@ EV_REGISTER_COMPONENT(EntityAnimationBinder, "EntityAnimationBinder");
 
 void EntityAnimationMirror::LateUpdate() {
   EntityAnimator* s = source.Get();
-  auto* a = GetComponent<Animator>();
-  if (!s || !a) return;
+  if (!s) return;
   const std::string& state = s->CurrentState();
   const bool oneShot = s->OneShotPlaying();
   if (state.empty() || (state == last && oneShot == lastOneShot)) return;
+  auto* a = GetComponent<Animator>();
+  if (!a) return;
   if (a->HasState(state)) {
     if (oneShot) a->PlayOneShot(state, "", s->ClipLength(state));
     else a->Play(state);

@@ -70,6 +70,19 @@ void Plates(std::vector<UIEntityInfoName*>& out) {
     }
 }
 
+// Sorts the texts of a frame as std::stable_sort does (equal ones keep their order); the few
+// of most frames without the buffer it takes for every call.
+template <class T, class Less>
+void SmallStableSort(std::vector<T>& v, Less less) {
+  if (v.size() > 32) return std::stable_sort(v.begin(), v.end(), less);
+  for (size_t i = 1; i < v.size(); ++i) {
+    T item = v[i];
+    size_t j = i;
+    for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = item;
+  }
+}
+
 // The shown damage numbers into out (emptied first), oldest first.
 void Numbers(std::vector<UIDamageNumber*>& out) {
   out.clear();
@@ -77,7 +90,7 @@ void Numbers(std::vector<UIDamageNumber*>& out) {
     for (UIDamageNumber* n : pm->Numbers())
       if (n && !n->IsFree() && n->Alpha() > 0 && !n->Text().empty()) out.push_back(n);
   // The older a number, the more right it has to its place.
-  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Timer() > b->Timer(); });
+  SmallStableSort(out, [](const UIDamageNumber* a, const UIDamageNumber* b) { return a->Timer() > b->Timer(); });
 }
 
 // The shifts tried around a text on a grid of the given step, nearest first (upward before
@@ -240,7 +253,7 @@ void OverlayTextLayout::Arrange() {
   }
   ForEachKeptClear([&](const UIKeepClear&, const Widget& w) { hud.push_back(w.VisualCanvasRect()); });
   // Top first: a plate dropped below one may land on the next.
-  std::stable_sort(hud.begin(), hud.end(), [](const Rect& a, const Rect& b) { return a.y > b.y; });
+  SmallStableSort(hud, [](const Rect& a, const Rect& b) { return a.y > b.y; });
   placed.insert(placed.end(), hud.begin(), hud.end());
   const float minX = FieldMargin, maxX = ScreenLayout::kReferenceWidth - FieldMargin;
   // Plates step to the nearest clear spot over their fighter, as numbers do after them. A
