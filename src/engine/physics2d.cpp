@@ -30,6 +30,7 @@ struct ColliderBody {
   b2Vec2 center{0, 0};  // a circle's world centre
   float radius = 0;     // a circle's radius
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // the shape's bounds
+  bool finite = true;  // bounds are numbers (a node moved to NaN or infinity touches nothing)
   // The touching pairs this body is the older side of: the partner's id and the pair's place
   // in the world's contact list.
   struct Link {
@@ -133,6 +134,7 @@ struct Physics2D::Grid {
     const float size = std::max(b.maxX - b.minX, b.maxY - b.minY);
     int level = 0;
     while (level < kLevels && size > CellSize(level)) ++level;
+    if (!b.finite) level = kOversize;  // no cell; its tests all fail
     int x = 0, y = 0;
     if (level < kLevels) {
       x = Coord((b.minX + b.maxX) / 2, level);
@@ -184,11 +186,13 @@ struct Physics2D::Grid {
   // Calls visit(entry) once for every body that may overlap the box (and more).
   template <class Visit>
   void ForEachNear(float minX, float minY, float maxX, float maxY, Visit visit) {
-    // A search over more cells than there are bodies is cheaper done over every body.
+    // A search over more cells than there are bodies is cheaper done over every body (and a
+    // box that is not all numbers has no cells).
+    const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
     int64_t cells = 0;
-    for (int level = 0; level < kLevels; ++level)
+    for (int level = 0; finite && level < kLevels; ++level)
       if (population[level] > 0) cells += CellsOnLevel(level, minX, minY, maxX, maxY);
-    if (cells > static_cast<int64_t>(everyone->size())) {
+    if (!finite || cells > static_cast<int64_t>(everyone->size())) {
       for (Collider2D* c : *everyone) visit(EntryOf(*c->body));
       return;
     }
@@ -270,6 +274,7 @@ struct Physics2D::Grid {
     large.clear();
     for (Collider2D* c : *everyone) {
       ColliderBody* b = c->body;
+      if (!b->finite) continue;
       const float size = std::max(b->maxX - b->minX, b->maxY - b->minY);
       (size <= kPairCell / 2 ? fine.members : size <= kPairCell ? coarse.members : large).push_back(b);
     }
@@ -462,6 +467,7 @@ void Physics2D::Place(ColliderBody& b, Vec2 position, float rotationDegrees) {
     b.maxX = box.upperBound.x;
     b.maxY = box.upperBound.y;
   }
+  b.finite = std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
   grid->Update(b);
 }
 
@@ -671,6 +677,7 @@ std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mas
   grid->ForEachNear(x0, y0, x1, y1, [&](const Grid::Entry& e) {
     if (e.minX > x1 || e.maxX < x0 || e.minY > y1 || e.maxY < y0) return;
     const ColliderBody& b = *e.body;
+    if (!b.finite) return;  // nowhere: Box2D's tests would not say no to it
     Collider2D* c = b.c;
     if (c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return;
     if (!overlaps(b)) return;
@@ -721,6 +728,7 @@ std::vector<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float 
     if (e.minX > hi[0] + kSpare || e.maxX < lo[0] - kSpare || e.minY > hi[1] + kSpare || e.maxY < lo[1] - kSpare)
       return;
     const ColliderBody& b = *e.body;
+    if (!b.finite) return;  // nowhere: Box2D's tests would not say no to it
     Collider2D* c = b.c;
     if (c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return;
     b2RayCastOutput hit;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -233,6 +234,33 @@ TEST_F(PhysicsWorldTest, ACrowdTouchesAndAnswersAsTestingEveryPairWould) {
     }
   }
   EXPECT_GT(pairsSeen, 300);  // the crowd really is crowded
+}
+
+// A node moved to no number at all (NaN, or infinity) touches nothing, is found by no query,
+// breaks nothing for the others, and touches again once it is back on the field.
+TEST_F(PhysicsWorldTest, ABodyMovedToNoNumberTouchesNothingAndComesBack) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Vec2 nowheres[] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, inf}, {nan, inf}};
+  Collider2D* a = Circle("A", {0, 0}, 0.5f);
+  Collider2D* big = Circle("Big", {0.4f, 0}, 3.0f);  // too large for the grid's cells
+  Circle("C", {0.6f, 0.3f}, 0.2f);
+  StepFresh();
+  ASSERT_EQ(World().TouchingPairCount(), 3u);
+  for (const Vec2& nowhere : nowheres)
+    for (Collider2D* lost : {a, big}) {
+      const Vec2 home = lost->GetNode().Position2D();
+      lost->GetNode().SetPosition(nowhere);
+      StepFresh();
+      EXPECT_EQ(World().TouchingPairCount(), 1u) << lost->GetNode().name;  // the other two still touch
+      for (const auto& hits : {World().OverlapCircle({0, 0}, 5.0f), World().OverlapCircle(nowhere, 1.0f),
+                               World().OverlapBox({0, 0}, {8, 8}, 30)})
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), lost), 0);
+      EXPECT_TRUE(World().OverlapCircle(nowhere, 1.0f).empty());
+      for (const RaycastHit2D& h : World().Raycast({-5, 0}, {1, 0})) EXPECT_NE(h.collider, lost);
+      lost->GetNode().SetPosition(home);
+      StepFresh();
+      EXPECT_EQ(World().TouchingPairCount(), 3u);
+    }
 }
 
 // Pairs that begin in the same step come in the colliders' creation order, whatever their
