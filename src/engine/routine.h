@@ -9,6 +9,7 @@
 // routine is never resumed after its owner is gone.
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -24,6 +25,17 @@ struct RoutineWait {
   Kind kind = NONE;
   double until = 0;  // seconds for the timed waits, the frame number for NEXT_FRAME
   std::function<bool()> predicate;
+};
+
+// What the runner keeps of a started routine and of the chain of routines it awaits, so a
+// frame's check of every wait reads only the runner's own records: the innermost awaited
+// routine (the one resumed next), the kind and end of its wait, and whether the started
+// routine has reached its end. The routines keep it up to date as they suspend and end.
+struct RoutineTrack {
+  RoutineCoro leaf;
+  RoutineWait::Kind kind = RoutineWait::NONE;
+  double until = 0;
+  bool finished = false;
 };
 
 class Routine {
@@ -54,7 +66,13 @@ struct RoutinePromise {
   RoutineWait wait;
   RoutineCoro parent;  // the routine awaiting this one
   RoutineCoro child;   // the routine this one awaits
+  RoutineTrack* track = nullptr;  // the runner's record of the started routine at the top
   std::exception_ptr exception;
+
+  // Frames come from per-thread lists of freed frames of the same size class: a fighter
+  // starts a few short routines every frame.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 
   Routine get_return_object() { return Routine(RoutineCoro::from_promise(*this)); }
   std::suspend_always initial_suspend() noexcept { return {}; }
@@ -72,7 +90,14 @@ namespace detail {
 struct WaitAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(RoutineCoro h) noexcept { h.promise().wait = std::move(wait); }
+  void await_suspend(RoutineCoro h) noexcept {
+    RoutinePromise& p = h.promise();
+    if (p.track) {
+      p.track->kind = wait.kind;
+      p.track->until = wait.until;
+    }
+    p.wait = std::move(wait);
+  }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -84,10 +109,13 @@ detail::WaitAwaiter WaitUntil(std::function<bool()> predicate);
 
 class Component;
 
-// A handle to a started routine; stays safe to use after the routine ended.
+// A handle to a started routine; stays safe to use after the routine ended. It names the
+// runner's record and the generation of that record: a record is reused for later routines,
+// and a new generation no longer matches an old handle.
 struct RoutineHandle {
-  uint64_t id = 0;
-  explicit operator bool() const { return id != 0; }
+  uint32_t slot = 0;
+  uint32_t generation = 0;  // never 0 in a real handle
+  explicit operator bool() const { return generation != 0; }
   bool operator==(const RoutineHandle&) const = default;
 };
 

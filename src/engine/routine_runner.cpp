@@ -9,8 +9,14 @@
 namespace ev {
 
 RoutineRunner::~RoutineRunner() {
-  for (auto& e : entries)
-    if (e->top) e->top.destroy();
+  stepping = true;  // a frame's destructors may stop routines: nothing is swept meanwhile
+  for (size_t i = 0; i < records.size(); ++i) {
+    Record& r = records[i];
+    if (!r.inUse || !r.top) continue;
+    RoutineCoro h = r.top;
+    r.top = {};
+    h.destroy();
+  }
 }
 
 namespace {
@@ -19,52 +25,79 @@ namespace {
 constexpr double kTimeTolerance = 1e-6;
 }  // namespace
 
-bool RoutineRunner::Ready(const RoutineWait& w) {
-  switch (w.kind) {
+bool RoutineRunner::Ready(const RoutineTrack& t) {
+  switch (t.kind) {
     case RoutineWait::NONE: return true;
     // Never in the frame the wait began, even when the routine was started mid-frame.
-    case RoutineWait::NEXT_FRAME: return static_cast<double>(Time::frameCount) > w.until;
-    case RoutineWait::GAME_SECONDS: return Time::time + kTimeTolerance >= w.until;
-    case RoutineWait::REAL_SECONDS: return Time::realtimeSinceStartup + kTimeTolerance >= w.until;
-    case RoutineWait::UNTIL: return !w.predicate || w.predicate();
+    case RoutineWait::NEXT_FRAME: return static_cast<double>(Time::frameCount) > t.until;
+    case RoutineWait::GAME_SECONDS: return Time::time + kTimeTolerance >= t.until;
+    case RoutineWait::REAL_SECONDS: return Time::realtimeSinceStartup + kTimeTolerance >= t.until;
+    case RoutineWait::UNTIL: {
+      const auto& predicate = t.leaf.promise().wait.predicate;
+      return !predicate || predicate();
+    }
     case RoutineWait::CHILD: return false;
   }
   return true;
 }
 
-bool RoutineRunner::Resume(Entry& e) {
-  RoutineCoro leaf = e.top;
-  while (leaf.promise().child) leaf = leaf.promise().child;
-  if (!Ready(leaf.promise().wait)) return true;
+bool RoutineRunner::Resume(Record& r) {
+  RoutineTrack& t = r.track;
+  if (!Ready(t)) return true;
+  RoutineCoro leaf = t.leaf;
   leaf.promise().wait = RoutineWait{};
-  e.running = true;
+  t.kind = RoutineWait::NONE;
+  r.running = true;
   leaf.resume();
-  e.running = false;
-  if (e.top.done()) {
-    if (auto ex = e.top.promise().exception) {
-      try {
-        std::rethrow_exception(ex);
-      } catch (const std::exception& err) {
-        Log::Error(std::string("Routine ended with an error: ") + err.what());
-      } catch (...) {
-        Log::Error("Routine ended with an unknown error");
-      }
+  r.running = false;
+  if (!t.finished) return true;
+  if (auto ex = r.top.promise().exception) {
+    try {
+      std::rethrow_exception(ex);
+    } catch (const std::exception& err) {
+      Log::Error(std::string("Routine ended with an error: ") + err.what());
+    } catch (...) {
+      Log::Error("Routine ended with an unknown error");
     }
-    return false;
   }
-  return true;
+  return false;
+}
+
+RoutineRunner::Record& RoutineRunner::Acquire() {
+  if (freeSlots.empty()) {
+    Record& r = records.emplace_back();
+    r.slot = static_cast<uint32_t>(records.size() - 1);
+    return r;
+  }
+  Record& r = records[freeSlots.back()];
+  freeSlots.pop_back();
+  return r;
+}
+
+void RoutineRunner::Release(Record& r) {
+  r.top = {};
+  r.owner = nullptr;
+  r.inUse = false;
+  r.stopped = false;
+  r.running = false;
+  if (++r.generation == 0) r.generation = 1;  // handles never carry generation 0
+  freeSlots.push_back(r.slot);
 }
 
 RoutineHandle RoutineRunner::Start(Routine routine, Component* owner) {
   RoutineCoro h = routine.Release();
   if (!h) return {};
-  auto entry = std::make_unique<Entry>(Entry{++nextId, owner, h});
-  Entry* e = entry.get();
-  entries.push_back(std::move(entry));
-  byOwner[owner].push_back(e);
-  RoutineHandle handle{e->id};
-  if (!Resume(*e)) {
-    e->stopped = true;
+  Record& r = Acquire();
+  r.top = h;
+  r.owner = owner;
+  r.inUse = true;
+  r.track = RoutineTrack{h, RoutineWait::NONE, 0, false};
+  h.promise().track = &r.track;
+  order.push_back(&r);
+  byOwner[owner].push_back(&r);
+  RoutineHandle handle{r.slot, r.generation};
+  if (!Resume(r)) {
+    r.stopped = true;
     needsSweep = true;
     handle = {};
   }
@@ -72,16 +105,9 @@ RoutineHandle RoutineRunner::Start(Routine routine, Component* owner) {
   return handle;
 }
 
-RoutineRunner::Entry* RoutineRunner::Find(uint64_t id) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                             [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
-  return it != entries.end() && (*it)->id == id ? it->get() : nullptr;
-}
-
 void RoutineRunner::Stop(RoutineHandle handle) {
-  if (!handle) return;
-  if (Entry* e = Find(handle.id)) {
-    e->stopped = true;
+  if (IsRunning(handle)) {
+    records[handle.slot].stopped = true;
     needsSweep = true;
   }
   if (!stepping) Sweep();
@@ -89,32 +115,26 @@ void RoutineRunner::Stop(RoutineHandle handle) {
 
 void RoutineRunner::StopAll(Component* owner) {
   if (auto it = byOwner.find(owner); it != byOwner.end())
-    for (Entry* e : it->second)
-      if (!e->stopped) {
-        e->stopped = true;
+    for (Record* r : it->second)
+      if (!r->stopped) {
+        r->stopped = true;
         needsSweep = true;
       }
   if (!stepping) Sweep();
 }
 
-bool RoutineRunner::IsRunning(RoutineHandle handle) const {
-  if (!handle) return false;
-  const Entry* e = Find(handle.id);
-  return e && !e->stopped;
-}
-
 size_t RoutineRunner::Count() const {
-  return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e->stopped; }));
+  return static_cast<size_t>(std::count_if(order.begin(), order.end(), [](const Record* r) { return !r->stopped; }));
 }
 
 void RoutineRunner::Step() {
   stepping = true;
-  const size_t n = entries.size();
+  const size_t n = order.size();
   for (size_t i = 0; i < n; ++i) {
-    Entry& e = *entries[i];
-    if (e.stopped) continue;
-    if (!Resume(e)) {
-      e.stopped = true;
+    Record& r = *order[i];
+    if (r.stopped) continue;
+    if (!Resume(r)) {
+      r.stopped = true;
       needsSweep = true;
     }
   }
@@ -125,24 +145,31 @@ void RoutineRunner::Step() {
 void RoutineRunner::Sweep() {
   if (!needsSweep) return;
   needsSweep = false;
-  // Destroying a frame may run destructors that stop other routines; collect first.
-  std::vector<RoutineCoro> dead;
-  entries.erase(std::remove_if(entries.begin(), entries.end(),
-                               [&](const std::unique_ptr<Entry>& e) {
-                                 if (!e->stopped) return false;
-                                 if (e->running) {  // stopped from inside itself: sweep later
-                                   needsSweep = true;
-                                   return false;
-                                 }
-                                 dead.push_back(e->top);
-                                 auto owned = byOwner.find(e->owner);
-                                 auto& list = owned->second;
-                                 list.erase(std::find(list.begin(), list.end(), e.get()));
-                                 if (list.empty()) byOwner.erase(owned);
-                                 return true;
-                               }),
-                entries.end());
-  for (auto h : dead) h.destroy();
+  // Destroying a frame may run destructors that stop or start other routines (and sweep
+  // again): the ended ones leave the lists first, their frames go after, their records last.
+  std::vector<Record*> dead;
+  dead.swap(doomed);
+  order.erase(std::remove_if(order.begin(), order.end(),
+                             [&](Record* r) {
+                               if (!r->stopped) return false;
+                               if (r->running) {  // stopped from inside itself: sweep later
+                                 needsSweep = true;
+                                 return false;
+                               }
+                               dead.push_back(r);
+                               auto owned = byOwner.find(r->owner);
+                               auto& list = owned->second;
+                               auto at = std::find(list.begin(), list.end(), r);
+                               *at = list.back();
+                               list.pop_back();
+                               if (list.empty()) byOwner.erase(owned);
+                               return true;
+                             }),
+              order.end());
+  for (Record* r : dead) r->top.destroy();
+  for (Record* r : dead) Release(*r);
+  dead.clear();
+  if (doomed.capacity() < dead.capacity()) doomed.swap(dead);
 }
 
 }  // namespace ev

@@ -251,6 +251,75 @@ TEST_F(RoutineTest, StopsFindTheirRoutinesAmongMany) {
   EXPECT_EQ(GetScene().Routines().Count(), liveCount);
 }
 
+// A record of an ended routine is reused for a later one: the old handle must not name it.
+TEST_F(RoutineTest, AnEndedRoutinesHandleNeverNamesALaterOne) {
+  Host* h = MakeHost();
+  int a = 0, b = 0, c = 0;
+  RoutineHandle first = h->StartRoutine(CountFrames(&a));
+  const RoutineHandle stale = first;
+  h->StopRoutine(first);
+  RoutineHandle second = h->StartRoutine(CountFrames(&b));
+  ASSERT_EQ(second.slot, stale.slot) << "the later routine should take the freed record";
+  EXPECT_NE(second, stale);
+  EXPECT_FALSE(h->IsRoutineRunning(stale));
+  EXPECT_TRUE(h->IsRoutineRunning(second));
+  RoutineHandle copy = stale;
+  h->StopRoutine(copy);  // stopping by the old handle leaves the later routine alone
+  Step(2);
+  EXPECT_EQ(b, 3);
+  // A routine that ends in its first part gives an empty handle, and its record is reused too.
+  const RoutineHandle done = h->StartRoutine([]() -> Routine { co_return; }());
+  EXPECT_FALSE(done);
+  const RoutineHandle third = h->StartRoutine(CountFrames(&c));
+  EXPECT_TRUE(h->IsRoutineRunning(third));
+  EXPECT_TRUE(h->IsRoutineRunning(second));
+  EXPECT_FALSE(h->IsRoutineRunning(stale));
+  Step(1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 4);
+  EXPECT_EQ(c, 2);
+}
+
+std::string AtFrame(const char* what) { return std::string(what) + " " + std::to_string(Time::frameCount); }
+Routine Deepest(std::vector<std::string>* log) {
+  co_await WaitForSeconds(0.5);
+  log->push_back(AtFrame("deepest"));
+}
+Routine Instant(std::vector<std::string>* log) {
+  log->push_back(AtFrame("instant"));
+  co_return;
+}
+Routine Middle(std::vector<std::string>* log, const bool* flag) {
+  co_await Deepest(log);
+  co_await Instant(log);
+  co_await WaitUntil([flag] { return *flag; });
+  log->push_back(AtFrame("middle"));
+}
+Routine Top(std::vector<std::string>* log, const bool* flag) {
+  co_await Middle(log, flag);
+  co_await Instant(log);
+  co_await WaitForSeconds(0.25);
+  log->push_back(AtFrame("top"));
+  co_await NextFrame();
+  log->push_back(AtFrame("top ends"));
+}
+
+// Each wait of a chain of awaited routines decides when the chain goes on, whichever
+// routine of the chain waits, also after a routine that ends without waiting at all.
+TEST_F(RoutineTest, WaitsAnywhereInAChainOfAwaitedRoutines) {
+  Host* h = MakeHost();
+  std::vector<std::string> log;
+  bool flag = false;
+  const RoutineHandle handle = h->StartRoutine(Top(&log, &flag));
+  Step(40);
+  EXPECT_EQ(log, (std::vector<std::string>{"deepest 30", "instant 30"}));
+  flag = true;
+  Step(20);
+  EXPECT_EQ(log, (std::vector<std::string>{"deepest 30", "instant 30", "middle 41", "instant 41", "top 56",
+                                           "top ends 57"}));
+  EXPECT_FALSE(h->IsRoutineRunning(handle));
+}
+
 Routine StopsAll(Host* h, int* after, bool* freed) {
   Guard g{freed};
   co_await NextFrame();
