@@ -207,6 +207,7 @@ struct Physics2D::Grid {
   // bodies of one tier that touch lie in the same or neighbouring cells; a body of the coarse
   // tier finds the fine ones in the cells its bounds reach, grown by half a fine cell.
   static constexpr float kPairCell = 1.0f;
+  static constexpr float kFar = 1e6f;
   struct Tier {
     float cell = 0;
     float lowX = 0, lowY = 0;
@@ -275,8 +276,10 @@ struct Physics2D::Grid {
     for (Collider2D* c : *everyone) {
       ColliderBody* b = c->body;
       if (!b->finite) continue;
+      // Far out (beyond a million units) a body goes the general way, whose cells are clamped.
       const float size = std::max(b->maxX - b->minX, b->maxY - b->minY);
-      (size <= kPairCell / 2 ? fine.members : size <= kPairCell ? coarse.members : large).push_back(b);
+      const bool far = std::max({-b->minX, b->maxX, -b->minY, b->maxY}) > kFar;
+      (far ? large : size <= kPairCell / 2 ? fine.members : size <= kPairCell ? coarse.members : large).push_back(b);
     }
     fine.Build(kPairCell / 2);
     coarse.Build(kPairCell);

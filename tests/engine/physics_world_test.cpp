@@ -236,11 +236,12 @@ TEST_F(PhysicsWorldTest, ACrowdTouchesAndAnswersAsTestingEveryPairWould) {
   EXPECT_GT(pairsSeen, 300);  // the crowd really is crowded
 }
 
-// A node moved to no number at all (NaN, or infinity) touches nothing, is found by no query,
-// breaks nothing for the others, and touches again once it is back on the field.
+// A node moved to no number at all (NaN, or infinity), or absurdly far, touches nothing, is
+// found by no query near the field (and where it went only if that is a place), breaks nothing
+// for the others, and touches again once it is back on the field.
 TEST_F(PhysicsWorldTest, ABodyMovedToNoNumberTouchesNothingAndComesBack) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const Vec2 nowheres[] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, inf}, {nan, inf}};
+  const Vec2 nowheres[] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, inf}, {nan, inf}, {1e12f, 0}, {-3e38f, 3e38f}};
   Collider2D* a = Circle("A", {0, 0}, 0.5f);
   Collider2D* big = Circle("Big", {0.4f, 0}, 3.0f);  // too large for the grid's cells
   Circle("C", {0.6f, 0.3f}, 0.2f);
@@ -252,10 +253,11 @@ TEST_F(PhysicsWorldTest, ABodyMovedToNoNumberTouchesNothingAndComesBack) {
       lost->GetNode().SetPosition(nowhere);
       StepFresh();
       EXPECT_EQ(World().TouchingPairCount(), 1u) << lost->GetNode().name;  // the other two still touch
-      for (const auto& hits : {World().OverlapCircle({0, 0}, 5.0f), World().OverlapCircle(nowhere, 1.0f),
-                               World().OverlapBox({0, 0}, {8, 8}, 30)})
+      for (const auto& hits : {World().OverlapCircle({0, 0}, 5.0f), World().OverlapBox({0, 0}, {8, 8}, 30)})
         EXPECT_EQ(std::count(hits.begin(), hits.end(), lost), 0);
-      EXPECT_TRUE(World().OverlapCircle(nowhere, 1.0f).empty());
+      const bool somewhere = std::isfinite(nowhere.x) && std::isfinite(nowhere.y);
+      EXPECT_EQ(World().OverlapCircle(nowhere, 1.0f),
+                somewhere ? std::vector<Collider2D*>{lost} : std::vector<Collider2D*>{});
       for (const RaycastHit2D& h : World().Raycast({-5, 0}, {1, 0})) EXPECT_NE(h.collider, lost);
       lost->GetNode().SetPosition(home);
       StepFresh();
