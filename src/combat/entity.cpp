@@ -134,7 +134,6 @@ void Entity::OnDisable() {
 }
 
 void Entity::OnDestroy() {
-  statSubscriptions.clear();
   // Removed without a death (destroyed by a flight's end, a scene change): leave the registry
   // quietly so dead entries never count against the spawn cap.
   if (auto* em = EntityManager::Ins()) em->Forget(this);
@@ -184,11 +183,8 @@ float Entity::GetEntitySpecificStat(StatType* type, const StatList* bonus, const
   return Stats.GetStat(type, {bonus, extra});
 }
 
-float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRecheck) {
+float Entity::ComputeStat(StatType* type, const StatList* extraStats, bool forceRecheck) {
   if (!type) return 0;
-  if (!forceRecheck) {
-    if (const float* cached = tempStatValues.Find(type)) return *cached;
-  }
   float v = GetEntitySpecificStat(type, &bonusStats, extraStats);
   const auto& R = EntityManager::Stats();
   const bool scaled = type == R.ST_AttackDamage || type == R.ST_Health;
@@ -196,9 +192,7 @@ float Entity::GetStat(StatType* type, const StatList* extraStats, bool forceRech
     v = v + TierStatScaling * v * static_cast<float>(Tier);
   if (scaled) v = v * extraStatScaling;
   if (forceRecheck) return v;
-  tempStatValues.Set(type, v);
-  if (!statSubscriptions.count(type))
-    statSubscriptions.emplace(type, Subscription(type->OnStatUpdated, [this](StatType* t) { UpdateStat(t); }));
+  tempStatValues.Set(type, v, StatVersions::Of(type));
   return v;
 }
 

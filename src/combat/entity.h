@@ -120,7 +120,13 @@ class Entity : public BaseEntiity {
   // Own stats with the bonus list (no tier scaling, no cache).
   virtual float GetEntitySpecificStat(StatType* type);
   virtual float GetEntitySpecificStat(StatType* type, const StatList* bonus, const StatList* extra);
-  virtual float GetStat(StatType* type, const StatList* extraStats = nullptr, bool forceRecheck = false);
+  // The cached value while its type has not changed (extraStats only count when it is
+  // computed); forceRecheck computes afresh and stores nothing.
+  float GetStat(StatType* type, const StatList* extraStats = nullptr, bool forceRecheck = false) {
+    if (type && !forceRecheck)
+      if (const float* cached = tempStatValues.Find(type)) return *cached;
+    return ComputeStat(type, extraStats, forceRecheck);
+  }
   virtual float GetStat_CritChance() { return GetCritChance(); }
   virtual float GetStat_CritDamage() { return GetCritDamage(); }
   float GetTotalAttackRange(Entity* target);
@@ -199,6 +205,7 @@ class Entity : public BaseEntiity {
   // kind: -1 heal, 0 plain hit, 1 crit, 2 super crit.
   void ShowNumber(const std::string& text, int kind);
   void Interrupt();
+  float ComputeStat(StatType* type, const StatList* extraStats, bool forceRecheck);
 
   StatList bonusStats;
   bool isChampion = false;
@@ -225,7 +232,6 @@ class Entity : public BaseEntiity {
   RoutineHandle brainRoutine;
   double deathRemoveAt = -1;
   StatCache tempStatValues;
-  std::unordered_map<StatType*, Subscription> statSubscriptions;
   Subscription waveToken;
   bool waveSubscribed = false;
   Collider2D* collider = nullptr;

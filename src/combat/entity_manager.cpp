@@ -65,8 +65,7 @@ Event<>& EntityManager::OnEntitySpawn() {
   return e;
 }
 
-const EntityManager::StatRefs& EntityManager::Stats() {
-  if (Ins()) return Ins()->refs;
+const EntityManager::StatRefs& EntityManager::FallbackStats() {
   // No manager: the stat types of the same names in the current database.
   static StatRefs fallback;
   static AssetDatabase* resolvedFor = nullptr;

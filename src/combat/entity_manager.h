@@ -38,7 +38,10 @@ class EntityManager : public Singleton<EntityManager> {
   };
   // The live manager's references, or (without one) the types of those names in the current
   // asset database, so a lone entity in a test still reads its stats.
-  static const StatRefs& Stats();
+  static const StatRefs& Stats() {
+    if (EntityManager* m = Ins()) return m->refs;
+    return FallbackStats();
+  }
 
   StatRefs refs;
   Color ColorCrit{1.0f, 0.85f, 0.2f, 1.0f};
@@ -90,6 +93,7 @@ class EntityManager : public Singleton<EntityManager> {
   void UpdateCurrentAreaInfo();
 
  private:
+  static const StatRefs& FallbackStats();
   std::map<Entity::FactionTypes, std::vector<Ref<Entity>>> allEntities;
   bool entitiesCanAct = true;
   ResourceType* currentSoftCurrency = nullptr;

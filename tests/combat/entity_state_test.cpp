@@ -1,9 +1,15 @@
 // Push and throw, the stat cache, tiers and scaling, targets, contact separation, MoveTo.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "combat/combat_context.h"
 #include "combat/combat_fixture.h"
 #include "combat/entity_animator.h"
+#include "combat/stat_cache.h"
+#include "economy/stat_type.h"
 #include "engine/time.h"
 
 namespace ev::test {
@@ -104,6 +110,47 @@ TEST_F(EntityStateTest, StatCacheHoldsUntilTheTypeIsUpdated) {
   EXPECT_FLOAT_EQ(e->GetStat(ad, &extra), 25);
   ad->TriggerUpdate();
   EXPECT_FLOAT_EQ(e->GetStat(ad, &extra), 50);
+}
+
+// More types than the cache keeps inside the entity: an update of any one drops exactly that
+// value, in every cache that holds it, wherever it sits; dropping one keeps the others found.
+TEST(StatCacheTest, AnUpdateDropsExactlyItsTypeInEveryCache) {
+  constexpr int kTypes = 21;
+  std::vector<std::unique_ptr<StatType>> types;
+  for (int i = 0; i < kTypes; ++i) types.push_back(std::make_unique<StatType>());
+  StatCache a, b;
+  for (int i = 0; i < kTypes; ++i) {
+    a.Set(types[i].get(), static_cast<float>(i), StatVersions::Of(types[i].get()));
+    b.Set(types[i].get(), static_cast<float>(100 + i), StatVersions::Of(types[i].get()));
+  }
+  b.Set(types[3].get(), 7, StatVersions::Of(types[3].get()));  // a second value replaces the first
+  auto expect = [&](const StatCache& c, const std::set<int>& dropped, float base, const char* which) {
+    for (int i = 0; i < kTypes; ++i) {
+      const float* v = c.Find(types[i].get());
+      if (dropped.count(i)) {
+        EXPECT_EQ(v, nullptr) << which << " " << i;
+      } else {
+        ASSERT_NE(v, nullptr) << which << " " << i;
+        EXPECT_FLOAT_EQ(*v, &c == &b && i == 3 ? 7 : base + static_cast<float>(i)) << which << " " << i;
+      }
+    }
+  };
+  for (int i : {0, 15, 16, 20}) types[i]->TriggerUpdate();  // first and last kept inside, first and last beyond
+  expect(a, {0, 15, 16, 20}, 0, "a");
+  expect(b, {0, 15, 16, 20}, 100, "b");
+  a.Erase(types[5].get());  // a place inside is freed and taken by one from beyond
+  a.Erase(types[18].get());
+  expect(a, {0, 5, 15, 16, 18, 20}, 0, "a after erasing");
+  a.Set(types[0].get(), 0, StatVersions::Of(types[0].get()));
+  a.Set(types[18].get(), 18, StatVersions::Of(types[18].get()));
+  types[0]->TriggerUpdate();
+  expect(a, {0, 5, 15, 16, 20}, 0, "a after storing again");
+  StatType unknown;
+  EXPECT_EQ(a.Find(&unknown), nullptr);
+  a.Clear();
+  std::set<int> all;
+  for (int i = 0; i < kTypes; ++i) all.insert(i);
+  expect(a, all, 0, "a cleared");
 }
 
 TEST_F(EntityStateTest, TierAndSpawnerScalingApplyToDamageAndHealthOnly) {
