@@ -20,23 +20,13 @@ CanvasGroup::Effective CanvasGroup::For(const Node& node) {
   return e;
 }
 
-bool HiddenSubtree::Hidden(const Node& node) const {
-  if (version != Node::StructureVersion() || of != &node) {
-    version = Node::StructureVersion();
-    of = &node;
-    above.clear();
-    for (const Node* n = &node; n; n = n->Parent())
-      for (const auto& c : n->Components())
-        if (!c->IsDestroyed() && c->Is<CanvasGroup>()) above.push_back(static_cast<const CanvasGroup*>(c.get()));
-  }
-  bool transparent = false, passesPointer = false;
-  for (const CanvasGroup* g : above) {
-    if (!g->Enabled()) continue;
-    transparent = transparent || g->alpha <= 0;
-    passesPointer = passesPointer || !g->blocksRaycasts;
-    if (transparent && passesPointer) return true;  // a closed panel is mostly its own group
-  }
-  return false;
+void HiddenSubtree::FindGroupsAbove(const Node& node) const {
+  version = Node::StructureVersion();
+  of = &node;
+  above.clear();
+  for (const Node* n = &node; n; n = n->Parent())
+    for (const auto& c : n->Components())
+      if (!c->IsDestroyed() && c->Is<CanvasGroup>()) above.push_back(static_cast<const CanvasGroup*>(c.get()));
 }
 
 void CanvasGroup::Deserialize(const nlohmann::json& f, AssetDatabase&) {

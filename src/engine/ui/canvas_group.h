@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/node.h"
 
 namespace ev {
 
@@ -32,9 +33,22 @@ class CanvasGroup : public Component {
 // change; their settings are read at every ask.
 class HiddenSubtree {
  public:
-  bool Hidden(const Node& node) const;
+  // Asked for every layout group of every canvas each frame: the settings are read inline,
+  // the groups above looked up again out of line.
+  bool Hidden(const Node& node) const {
+    if (version != Node::StructureVersion() || of != &node) FindGroupsAbove(node);
+    bool transparent = false, passesPointer = false;
+    for (const CanvasGroup* g : above) {
+      if (!g->Enabled()) continue;
+      transparent = transparent || g->alpha <= 0;
+      passesPointer = passesPointer || !g->blocksRaycasts;
+      if (transparent && passesPointer) return true;  // a closed panel is mostly its own group
+    }
+    return false;
+  }
 
  private:
+  void FindGroupsAbove(const Node& node) const;
   mutable std::vector<const CanvasGroup*> above;
   mutable const Node* of = nullptr;
   mutable uint64_t version = ~uint64_t{0};
