@@ -3,6 +3,7 @@
 // crowd of champions, gains tallying) no two texts overlap by more than a small margin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -127,6 +128,38 @@ TEST_F(OverlayTextLayoutTest, ACrowdLandsTheSameWhateverWasLaidOutBefore) {
     moved += std::abs(firstPlaces[i].x - firstPlaces[0].x) > 1 || std::abs(firstPlaces[i].y - firstPlaces[0].y) > 1;
   }
   EXPECT_GE(moved, 6) << "the crowd did not spread";
+  const auto overlaps = Overlaps(OverlayTextLayout::Collect());
+  EXPECT_TRUE(overlaps.empty()) << overlaps.front();
+}
+
+// The older of two numbers on one spot keeps it and the newer steps aside; of two the same
+// age, the one the manager lists first keeps it. Each is checked against a twin shown alone
+// on a spot of its own (the same drift), which lands where it was asked for.
+TEST_F(OverlayTextLayoutTest, TheOlderNumberKeepsItsSpot) {
+  auto show = [&](Vec2 at) {
+    Random::InitState(11);
+    return numbers->ShowText("-512", at, Color::White(), 0, 5.0f, 1.0f, 0);
+  };
+  auto offset = [](UIDamageNumber* n, Vec2 at) {
+    const Rect r = OverlayTextLayout::NumberRect(*n);
+    return Vec2{r.x - at.x, r.y - at.y};
+  };
+  const Vec2 aloneAt{300, 1500}, pairAt{300, 1000}, sameAgeAloneAt{760, 1500}, sameAgeAt{760, 1000};
+  UIDamageNumber* alone = show(aloneAt);
+  UIDamageNumber* older = show(pairAt);
+  Step();
+  UIDamageNumber* newer = show(pairAt);
+  UIDamageNumber* sameAgeAlone = show(sameAgeAloneAt);
+  UIDamageNumber* first = show(sameAgeAt);
+  UIDamageNumber* second = show(sameAgeAt);
+  const auto& listed = numbers->Numbers();
+  if (std::find(listed.begin(), listed.end(), second) < std::find(listed.begin(), listed.end(), first))
+    std::swap(first, second);
+  Step();
+  EXPECT_EQ(offset(older, pairAt), offset(alone, aloneAt));
+  EXPECT_NE(offset(newer, pairAt), offset(alone, aloneAt));
+  EXPECT_EQ(offset(first, sameAgeAt), offset(sameAgeAlone, sameAgeAloneAt));
+  EXPECT_NE(offset(second, sameAgeAt), offset(sameAgeAlone, sameAgeAloneAt));
   const auto overlaps = Overlaps(OverlayTextLayout::Collect());
   EXPECT_TRUE(overlaps.empty()) << overlaps.front();
 }
