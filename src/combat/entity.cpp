@@ -285,8 +285,14 @@ void Entity::Update() {
   }
   // 6.
   if (TempSpecialSkillCooldown > 0) TempSpecialSkillCooldown -= dt;
-  // 7.
-  isVisible = Helper::RectContains(Helper::ExpandRect(field.ViewArea(), visibilityBuffer), Position());
+  // 7. Inside the view area grown by the buffer on every side (the sums of
+  // Helper::ExpandRect and Helper::RectContains, done here without two calls a frame).
+  {
+    const Rect view = field.ViewArea();
+    const Vec2 p = Position();
+    isVisible = view.x - visibilityBuffer.x <= p.x && p.x <= view.width + visibilityBuffer.x &&
+                view.y - visibilityBuffer.y <= p.y && p.y <= view.height + visibilityBuffer.y;
+  }
   // 8.
   if (attackDelay > 0) attackDelay -= dt;
 }

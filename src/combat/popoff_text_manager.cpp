@@ -20,6 +20,7 @@ Event<const UIDamageNumber&>& PopoffTextManager::OnNumberShown() {
 void PopoffTextManager::OnDestroy() {
   if (Ins() == this) SetIns(nullptr);
   numbers.clear();
+  freeFlags.clear();
 }
 
 size_t PopoffTextManager::ActiveCount() const {
@@ -32,18 +33,22 @@ size_t PopoffTextManager::ActiveCount() const {
 UIDamageNumber* PopoffTextManager::ShowText(const std::string& text, Vec2 screenPos, Color color, float gravity,
                                             float lifeTime, float startScale, float speed) {
   if (!ShowDamageNumbers) return nullptr;
+  // The first free number, as the numbers themselves say (each reports when it is free again).
+  size_t at = 0;
+  while (at < freeFlags.size() && !freeFlags[at]) ++at;
   UIDamageNumber* free = nullptr;
-  for (auto* d : numbers)
-    if (d->IsFree()) {
-      free = d;
-      break;
-    }
-  if (!free) {
+  if (at < numbers.size()) {
+    free = numbers[at];
+  } else {
     Node* n = GetScene().CreateNode("DamageNumber", &GetNode());
     n->AddComponent<FloatingText>();
     free = n->AddComponent<UIDamageNumber>();
+    free->keeper.Reset(this);
+    free->keeperIndex = numbers.size();
     numbers.push_back(free);
+    freeFlags.push_back(0);
   }
+  freeFlags[at] = 0;
   free->StartNumber(text, screenPos, color, gravity, lifeTime, startScale, speed, CombatContext::ScreenWidth());
   OnNumberShown().Raise(*free);
   return free;

@@ -2,6 +2,7 @@
 // it at a screen position with text, colour, gravity, life time, start scale and speed.
 // Shows nothing while ShowDamageNumbers is off (the settings panel's option).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,12 @@ class PopoffTextManager : public Singleton<PopoffTextManager> {
   size_t ActiveCount() const;
 
  private:
+  friend class UIDamageNumber;
+  void NumberFreed(size_t index) {
+    if (index < freeFlags.size()) freeFlags[index] = 1;
+  }
   std::vector<UIDamageNumber*> numbers;
+  std::vector<uint8_t> freeFlags;  // by number: 1 while it is free (so a search reads no number)
 };
 
 }  // namespace ev

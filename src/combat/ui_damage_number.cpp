@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/popoff_text_manager.h"
 #include "engine/node.h"
 #include "engine/prefab.h"
 #include "engine/presentation/floating_text.h"
@@ -53,6 +54,7 @@ void UIDamageNumber::Update() {
   alpha = timer < startAlphaAt ? 1.0f : std::max(0.0f, 1.0f - (timer - startAlphaAt) / (1.0f - startAlphaAt));
   if (timer >= 1) {
     active = false;
+    if (PopoffTextManager* m = keeper.Get()) m->NumberFreed(keeperIndex);
     alpha = 0;
     Apply();
     GetNode().SetActive(false);

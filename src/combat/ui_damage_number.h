@@ -5,11 +5,13 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/node.h"
 #include "engine/math.h"
 
 namespace ev {
 
 class FloatingText;
+class PopoffTextManager;
 
 class UIDamageNumber : public Component {
  public:
@@ -34,8 +36,11 @@ class UIDamageNumber : public Component {
   void Nudge(Vec2 delta);
 
  private:
+  friend class PopoffTextManager;
   void Apply();
   bool active = false;
+  Ref<PopoffTextManager> keeper;  // told when this number is free again
+  size_t keeperIndex = 0;
   std::string text;
   Vec2 position;
   Vec2 step;

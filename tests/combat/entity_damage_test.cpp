@@ -157,6 +157,37 @@ TEST_F(EntityDamageTest, DamageNumberRisesFadesAndFreesItself) {
   EXPECT_EQ(PopoffTextManager::Ins()->ActiveCount(), 0u);
 }
 
+// Numbers that end at different times: a new one always takes the first free number in the
+// list, and a new number is made only when none is free.
+TEST_F(EntityDamageTest, ANewNumberTakesTheFirstFreeOne) {
+  Step();
+  auto* pm = PopoffTextManager::Ins();
+  ASSERT_NE(pm, nullptr);
+  auto show = [&](const char* text, float life) {
+    return pm->ShowText(text, {100, 100}, Color::White(), 0, life, 1, 1);
+  };
+  UIDamageNumber* first = show("a", 0.1f);
+  UIDamageNumber* second = show("b", 2.0f);
+  UIDamageNumber* third = show("c", 0.2f);
+  UIDamageNumber* fourth = show("d", 2.0f);
+  StepSeconds(0.5);
+  ASSERT_TRUE(first->IsFree());
+  ASSERT_TRUE(third->IsFree());
+  ASSERT_FALSE(second->IsFree());
+  EXPECT_EQ(show("e", 0.1f), first);
+  EXPECT_EQ(show("f", 2.0f), third);
+  UIDamageNumber* fifth = show("g", 2.0f);
+  EXPECT_NE(fifth, first);
+  EXPECT_NE(fifth, second);
+  EXPECT_NE(fifth, third);
+  EXPECT_NE(fifth, fourth);
+  EXPECT_EQ(pm->Numbers().size(), 5u);
+  StepSeconds(0.5);  // "e" ends: the first is free once more
+  EXPECT_EQ(show("h", 1.0f), first);
+  EXPECT_EQ(first->Text(), "h");
+  EXPECT_EQ(pm->ActiveCount(), 5u);
+}
+
 TEST_F(EntityDamageTest, HealRoundsAndClampsToMax) {
   Entity* v = Victim(100);
   Step();
