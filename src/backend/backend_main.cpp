@@ -144,13 +144,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<RivalSimulator> rivals;
   std::optional<TournamentRotation> rotation;
   int64_t announced = 0;  // the rotation's tournament last announced
-  // Announces a tournament; the rivals move to its leaderboard (a board of their own per round).
+  // Announces a tournament; the rivals move to its leaderboard (a board of their own per round)
+  // before the announcement, so nobody who reads the new tournament finds its board half full.
   auto announce = [&](const TournamentSchedule& s, int64_t round) {
-    ScheduleTournament(*store, s);
     if (simulate > 0) {
+      store->DefineLeaderboard(s.leaderboard, s.maxValue);
       rivals = std::make_unique<RivalSimulator>(*store, s.leaderboard, rivalSeed + static_cast<uint64_t>(round));
       rivals->Fill(simulate, NowMs());
     }
+    ScheduleTournament(*store, s);
   };
   try {
     const int64_t now = NowMs();
