@@ -378,6 +378,71 @@ TEST_F(SpriteCacheDrawTest, APictureCopiedPartlyWithoutBlendingLooksLikeItsBlend
   }
 }
 
+TEST_F(SpriteCacheDrawTest, APicturesClearMarginIsLeftOutOfTheCopyAndTheScreenIsTheSame) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<SDL_Rect, Uint32>> paint;  // over a clear 60 x 30 picture
+    float alpha;
+    SDL_Rect drawn;
+  } cases[] = {
+      {"margins on every side, soft inside", {{{7, 3, 40, 20}, 0xff2050c0u}, {{7, 3, 40, 2}, 0x80ffff00u}}, 1.0f, {7, 3, 40, 20}},
+      {"one soft pixel in a corner", {{{59, 29, 1, 1}, 0x40ff00ffu}}, 1.0f, {59, 29, 1, 1}},
+      {"margins, the whole picture faded", {{{2, 10, 50, 15}, 0xffc08040u}}, 0.5f, {2, 10, 50, 15}},
+      {"covered to every edge", {{{0, 0, 60, 30}, 0x90f0e0d0u}}, 1.0f, {0, 0, 60, 30}},
+      {"clear all over", {}, 1.0f, {0, 0, 0, 0}},
+  };
+  cam->background = {0.3f, 0.1f, 0.5f, 1};
+  Sprite* s = Place("", {1.0f, 0.5f});  // 60 x 30 px about the screen's centre
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string id = "test_margin" + std::to_string(index++);
+    WritePicture(id, 60, 30, 0x00000000u, c.paint);
+    s->spriteId = id;
+    s->color = {1, 1, 1, c.alpha};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    const auto drawn = Pixels();
+    auto& e = renderer->Sprites().Get(id, 60, 30);
+    EXPECT_TRUE(e.drawn.x == c.drawn.x && e.drawn.y == c.drawn.y && e.drawn.w == c.drawn.w && e.drawn.h == c.drawn.h)
+        << c.what << ": " << e.drawn.x << "," << e.drawn.y << " " << e.drawn.w << "x" << e.drawn.h;
+    // The background and one blended copy of the whole picture, by SDL alone.
+    SDL_Renderer* r = session->Renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
+    SDL_RenderClear(r);
+    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(c.alpha * 255 + 0.5f));
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{240, 465, 60, 30};
+    SDL_RenderCopy(r, e.texture, nullptr, &to);
+    const auto expected = Pixels();
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
+    EXPECT_EQ(differ, 0) << c.what;
+  }
+}
+
+TEST_F(SpriteCacheDrawTest, ASwayingPictureInAConstantTintIsBakedInEachOfItsTurns) {
+  WritePicture("test_sway", 60, 30, 0xffc08040u, {{{0, 0, 60, 6}, 0x90f0e0d0u}});
+  Sprite* s = Place("test_sway", {1.0f, 0.5f});
+  s->color = {0.5f, 0.8f, 1.0f, 1.0f};
+  const int turns[] = {0, 2, 4, 2, 0, -2, -4, -2, 0, 2, 4, 6, 8};
+  std::vector<int> tinted;
+  for (int degrees : turns) {
+    s->GetNode().SetLocalRotation(static_cast<float>(degrees));
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    tinted.push_back(renderer->LastStats().tinted);
+  }
+  // Tinted by the copy until the tint has held for long enough, in whichever turn.
+  for (size_t i = 0; i < tinted.size(); ++i)
+    EXPECT_EQ(tinted[i], i + 1 < SpriteCache::kBakeAfterFrames ? 1 : 0) << "frame " << i << ", turned " << turns[i];
+  auto& e = renderer->Sprites().Get("test_sway", 60, 30);
+  EXPECT_EQ(e.bakedTints.size(), 1u);
+  // Every turn drawn from the frame of the bake on has its baked form: 4, 2, 0, -2, -4, 6, 8.
+  EXPECT_EQ(e.baked.size(), 7u);
+}
+
 TEST_F(SpriteCacheDrawTest, AGroundCoveringTheViewLeavesNoGapWhereItEnds) {
   // A ground rasterised a little narrower than its box: a soft last column.
   WritePicture("test_ground", 300, 300, 0xff406020u, {{{299, 0, 1, 300}, 0x20406020u}});

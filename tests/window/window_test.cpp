@@ -125,6 +125,46 @@ TEST_F(WindowTest, WorldSpritesWidgetsAndTextAreDrawn) {
   EXPECT_EQ(renderer->LastStats().widgets, 2);  // the label and the bar
 }
 
+TEST_F(WindowTest, SeeThroughPanelsOverTheFieldLookAsSdlsOwnFillsMakeThem) {
+  AddSprite("icon_coin", {-2, 4});
+  AddSprite("icon_coin", {1.3f, -2.2f}, 3.7f);
+  Canvas* canvas = Canvas::Create(GetScene(), "Canvas");
+  struct Panel {
+    Vec2 anchor, size;
+    Color color;
+  } panels[] = {
+      {{0.5f, 0.5f}, {1000, 1778}, {0, 0, 0, 0.72f}},          // the whole screen dimmed
+      {{0.31f, 0.77f}, {413.3f, 97.9f}, {0.62f, 0.62f, 0.62f, 0.8f}},
+      {{0.5f, 0.5f}, {0.9f, 301}, {0.56f, 0.17f, 0.14f, 0.8f}},  // under a pixel wide
+      {{0.73f, 0.2f}, {250.7f, 250.7f}, {0.08f, 0.05f, 0.11f, 0.87f}},
+      {{0.2f, 0.3f}, {120, 60}, {0.2f, 0.9f, 0.3f, 1}},        // opaque: replaced
+      {{0.6f, 0.6f}, {120, 60}, {1, 1, 1, 0}},                 // clear: nothing
+  };
+  for (const Panel& p : panels) {
+    Widget* w = Widget::Create(GetScene(), &canvas->GetNode(), "Panel");
+    w->SetAnchor(p.anchor).SetSize(p.size);
+    w->GetNode().AddComponent<Image>()->color = p.color;
+  }
+  const Pixels onWindow = Frame();
+  EXPECT_EQ(renderer->LastStats().blendFills, 4);
+  // The same frame by SDL's software renderer into a surface of its own, which fills itself.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* bySdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(bySdl, nullptr) << SDL_GetError();
+  {
+    sdl::Renderer other(bySdl, ContentDir());
+    other.Draw(&GetScene(), 540, 960);
+    EXPECT_EQ(other.LastStats().blendFills, 0);
+    const Pixels expected = Read(bySdl);
+    int differ = 0;
+    for (size_t i = 0; i < expected.argb.size(); ++i) differ += expected.argb[i] != onWindow.argb[i];
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(onWindow.At(270, 480), onWindow.At(270, 20)) << "the panels are on the screen";
+  }
+  SDL_DestroyRenderer(bySdl);
+  SDL_FreeSurface(surface);
+}
+
 // Moves its sprite only when the drawing asks for the looks to be placed.
 struct PlacedWhenDrawn : Component, DeferredLooks {
   Sprite* sprite = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/node.h"
@@ -13,6 +14,7 @@
 #include "engine/presentation/screen_layout.h"
 #include "engine/presentation/sprite.h"
 #include "engine/scene.h"
+#include "engine/sdl/blend_fill.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
@@ -58,6 +60,8 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* r, const std::filesystem::path& contentDir) : renderer(r) {
+  SDL_RendererInfo info{};
+  software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
   texts = std::make_unique<TextRenderer>(r);
   sprites = std::make_unique<SpriteCache>(r, contentDir / "sprites", texts.get());
 }
@@ -229,12 +233,18 @@ void Renderer::DrawBands(const std::vector<BandCopy>& bands, Color c) {
     if (!band.texture) continue;
     SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(band.texture, Byte(c.a));
-    Copy(band.texture, band.opaque, band.solid, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
+    Copy(band.texture, band.opaque, band.solid, band.drawn, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
   }
 }
 
-void Renderer::Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& src, const SDL_Rect& to,
+void Renderer::Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn, SDL_Rect src, SDL_Rect to,
                     bool fullAlpha) {
+  if (!opaque) {
+    SDL_Rect kept;
+    if (!SDL_IntersectRect(&src, &drawn, &kept)) return;
+    to = {to.x + kept.x - src.x, to.y + kept.y - src.y, kept.w, kept.h};
+    src = kept;
+  }
   SDL_Rect core{0, 0, 0, 0};
   const bool whole = opaque || (SDL_IntersectRect(&solid, &src, &core) && core.w == src.w && core.h == src.h);
   if (!fullAlpha || whole || core.w <= 0 || core.h <= 0) {
@@ -283,7 +293,7 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
                     v->height};
   SDL_SetTextureColorMod(v->texture, baked ? 255 : tint.r, baked ? 255 : tint.g, baked ? 255 : tint.b);
   SDL_SetTextureAlphaMod(v->texture, baked ? 255 : tint.a);
-  Copy(v->texture, v->opaque, v->solid, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
+  Copy(v->texture, v->opaque, v->solid, v->drawn, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
   if (Flashing(flash))
     if (const auto* sil = sprites->Form(e, flip, turn, true)) {
       SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
@@ -291,6 +301,7 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
       SDL_RenderCopy(renderer, sil->texture, nullptr, &to);
     }
   if (turn % 360 != 0) ++stats.turned;
+  if (!baked && (tint.r & tint.g & tint.b & tint.a) != 255) ++stats.tinted;
 }
 
 // Each decal takes its part of the sprite's rectangle (mirrored with the sprite) and turns
@@ -364,9 +375,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
   const Color& c = item.color;
   if (img.spriteId.empty()) {
     SDL_RenderSetClipRect(renderer, &clip);
-    SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    SDL_SetRenderDrawBlendMode(renderer, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderFillRectF(renderer, &part);
+    Fill(part, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
     return;
   }
   if (img.type == Image::Types::SLICED) {
@@ -411,7 +420,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
     SDL_SetTextureColorMod(framed.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(framed.texture, Byte(c.a));
     const SDL_Rect to{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), W, H};
-    Copy(framed.texture, framed.opaque, framed.solid, {0, 0, W, H}, to, Byte(c.a) == 255);
+    Copy(framed.texture, framed.opaque, framed.solid, framed.drawn, {0, 0, W, H}, to, Byte(c.a) == 255);
     return;
   }
   SDL_RenderSetClipRect(renderer, &clip);
@@ -423,7 +432,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
   SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
   if (e.exact) {
     const SDL_Rect to{static_cast<int>(std::lround(part.x)), static_cast<int>(std::lround(part.y)), src.w, src.h};
-    Copy(e.texture, e.opaque, e.solid, src, to, Byte(c.a) == 255);
+    Copy(e.texture, e.opaque, e.solid, e.drawn, src, to, Byte(c.a) == 255);
   } else {
     SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(renderer, e.texture, &src, &part);
@@ -469,6 +478,48 @@ void Renderer::DrawWidgets(int outW, int outH) {
     ++stats.widgets;
   }
   SDL_RenderSetClipRect(renderer, &frameClip);
+}
+
+SDL_Surface* Renderer::SoftwareTarget() {
+  if (!software || SDL_GetRenderTarget(renderer)) return nullptr;
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer, &sx, &sy);
+  if (!window || sx != 1.0f || sy != 1.0f) return nullptr;
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (!s || s->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer, &viewport);
+  if (viewport.x != 0 || viewport.y != 0 || viewport.w != s->w || viewport.h != s->h) return nullptr;
+  return s;
+}
+
+void Renderer::Fill(const SDL_FRect& rect, SDL_Color c) {
+  if (c.a == 0) return;  // leaves every pixel as it is
+  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+  SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Queued copies land first, then the surface is the renderer's own (got after the flush, so
+  // a resized window's new surface).
+  if (c.a == 255 || SDL_RenderFlush(renderer) != 0) {
+    SDL_RenderFillRectF(renderer, &rect);
+    return;
+  }
+  SDL_Surface* target = SoftwareTarget();
+  if (!target) {
+    SDL_RenderFillRectF(renderer, &rect);
+    return;
+  }
+  // The pixels SDL's software renderer fills for rect: corner and size each cut to whole
+  // pixels, at least one.
+  SDL_Rect r{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
+             std::max(static_cast<int>(rect.h), 1)};
+  if (SDL_RenderIsClipEnabled(renderer)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    if (!SDL_IntersectRect(&r, &clip, &r)) return;
+  }
+  BlendFill(target, r, c);
+  ++stats.blendFills;
 }
 
 bool SaveScreenshot(SDL_Renderer* r, const std::filesystem::path& file) {

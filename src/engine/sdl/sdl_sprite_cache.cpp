@@ -189,6 +189,7 @@ void SpriteCache::Adopt(Entry& e, SDL_Surface* s) {
   e.height = s->h;
   e.solid = SolidPart(s);
   e.opaque = e.solid.w == s->w && e.solid.h == s->h;
+  e.drawn = DrawnPart(s);
   e.texture = MakeTexture(s);
 }
 
@@ -282,6 +283,21 @@ SDL_Rect SpriteCache::SolidPart(SDL_Surface* s) {
   return {x0, 0, colRun, s->h};
 }
 
+SDL_Rect SpriteCache::DrawnPart(SDL_Surface* s) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = Row(s, y);
+    int first = 0, last = s->w - 1;
+    while (first < s->w && (row[first] >> 24) == 0) ++first;
+    if (first == s->w) continue;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    y0 = std::min(y0, y), y1 = y;
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 SDL_Surface* SpriteCache::Turned(SDL_Surface* s, float degrees) {
   const float r = degrees * static_cast<float>(M_PI) / 180.0f;
   float c = std::cos(r), sn = std::sin(r);
@@ -356,6 +372,7 @@ void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   v.offsetY = (e.height - s->h) * 0.5f;
   v.solid = SolidPart(s);
   v.opaque = v.solid.w == s->w && v.solid.h == s->h;
+  v.drawn = DrawnPart(s);
 }
 
 const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
@@ -366,7 +383,7 @@ const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, b
   Variant& v = e.variants[key];
   if (!e.pixels || !e.texture) return nullptr;
   if (key == 0) {
-    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid};
+    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid, e.drawn};
     return &v;
   }
   SDL_Surface* s = MakeForm(e, flip, degrees, silhouette);
@@ -389,23 +406,30 @@ void SpriteCache::Tint(SDL_Surface* s, SDL_Color t) {
 }
 
 SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL_Color tint) {
-  const Variant* plain = Form(e, flip, degrees, false);
-  if (!plain || (tint.r & tint.g & tint.b & tint.a) == 255) return {plain, false};
+  if ((tint.r & tint.g & tint.b & tint.a) == 255) return {Form(e, flip, degrees, false), false};
   degrees = ((degrees % 360) + 360) % 360;
   flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
-  const auto key = std::make_pair(VariantKey(flip, degrees, false),
-                                  (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) | (Uint32{tint.b} << 8) | tint.a);
-  if (auto it = e.baked.find(key); it != e.baked.end()) return {it->second.texture ? &it->second : plain, true};
-  if (static_cast<int>(e.baked.size()) >= kBakedPerPicture) return {plain, false};
-  // A tint that changes every frame (a fade) never repeats.
-  if (!e.asked.Ask(key, frame, kBakeAfterFrames)) return {plain, false};
+  const Uint32 packed = (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) | (Uint32{tint.b} << 8) | tint.a;
+  const auto key = std::make_pair(VariantKey(flip, degrees, false), packed);
+  if (auto it = e.baked.find(key); it != e.baked.end())
+    return it->second.texture ? TintedForm{&it->second, true} : TintedForm{Form(e, flip, degrees, false), false};
+  // The tint is what has to hold, not the form: a swaying fighter asks for another turn every
+  // frame or two in the same tint, and each of its turns is baked as it comes.
+  if (std::find(e.bakedTints.begin(), e.bakedTints.end(), packed) == e.bakedTints.end()) {
+    // A tint that changes every frame (a fade) never repeats.
+    if (static_cast<int>(e.bakedTints.size()) >= kBakedPerPicture || !e.asked.Ask(packed, frame, kBakeAfterFrames))
+      return {Form(e, flip, degrees, false), false};
+    e.bakedTints.push_back(packed);
+  }
+  if (!e.pixels || !e.texture) return {nullptr, false};
   SDL_Surface* s = MakeForm(e, flip, degrees, false);
-  if (!s) return {plain, false};
+  if (!s) return {Form(e, flip, degrees, false), false};
   Tint(s, tint);
   Variant& v = e.baked[key];
   Fill(v, e, s);
   SDL_FreeSurface(s);
-  return {v.texture ? &v : plain, v.texture != nullptr};
+  if (!v.texture) return {Form(e, flip, degrees, false), false};
+  return {&v, true};
 }
 
 void SpriteCache::EndFrame() {

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/presentation/sprite_files.h"
 #include "engine/sdl/frames_in_a_row.h"
@@ -38,6 +39,7 @@ class SpriteCache {
     float offsetX = 0, offsetY = 0;
     bool opaque = false;
     SDL_Rect solid{0, 0, 0, 0};  // as Entry::solid
+    SDL_Rect drawn{0, 0, 0, 0};  // as Entry::drawn
   };
   // A form asked for with a tint: baked (the tint is in its pixels, copy it untinted) or the
   // plain form, to be tinted by the copy.
@@ -45,9 +47,10 @@ class SpriteCache {
     const Variant* form = nullptr;
     bool baked = false;
   };
-  // A tint asked for on this many frames in a row is baked into a form of its own: the
-  // software blitter's tinted blend costs more than twice its plain blend per pixel, and
-  // most tints (a zone's palette on its props, a tier's on its enemies) never change.
+  // A tint asked for on this many frames in a row (in any of the picture's forms) is baked
+  // into each form drawn in it from then on: the software blitter's tinted blend costs more
+  // than twice its plain blend per pixel, and most tints (a zone's palette on its props, a
+  // tier's on its enemies) never change while the form does (a fighter's sway).
   static constexpr int kBakeAfterFrames = 3;
   // At most this many baked tints per picture: a tint that keeps changing is not baked.
   static constexpr int kBakedPerPicture = 8;
@@ -60,6 +63,9 @@ class SpriteCache {
     // The longest run of fully covered rows (full width) or columns (full height), whichever
     // holds more pixels: copied without blending when the rest of the picture is not.
     SDL_Rect solid{0, 0, 0, 0};
+    // The smallest rectangle holding every pixel with any coverage: a copy leaves the clear
+    // margin around it out (a blended clear pixel leaves the screen as it was).
+    SDL_Rect drawn{0, 0, 0, 0};
     bool exact = false;   // made at the requested size (false: a large picture at its step)
     bool band = false;    // a band of a large picture at screen scale
     long lastUse = 0;
@@ -68,9 +74,11 @@ class SpriteCache {
     SDL_Surface* pixels = nullptr;  // the picture as drawn, to make the variants from
     // Mirrored, turned and silhouette forms, made on first use; key from VariantKey.
     std::map<long, Variant> variants;
-    // Baked tints by form and tint, and the tints asked for lately.
+    // Baked forms by form and tint, the tints baked (at most kBakedPerPicture) and the tints
+    // asked for lately.
     std::map<std::pair<long, Uint32>, Variant> baked;
-    FramesInARow<std::pair<long, Uint32>> asked{32};
+    std::vector<Uint32> bakedTints;
+    FramesInARow<Uint32> asked{32};
   };
 
   SpriteCache(SDL_Renderer* renderer, std::filesystem::path spriteFolder, TextRenderer* text);
@@ -90,7 +98,7 @@ class SpriteCache {
   // degrees; 0 for none), as a white silhouette when asked. Null when it cannot be made.
   const Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
   // The form (not a silhouette) in tint (bytes, 255 = as drawn): baked once the same tint has
-  // been asked for on kBakeAfterFrames frames in a row, the plain form until then.
+  // been asked for on kBakeAfterFrames frames in a row in any form, the plain form until then.
   TintedForm Tinted(Entry& e, int flip, int degrees, SDL_Color tint);
   // Width over height of the picture as authored; 1 when unknown.
   float Aspect(const std::string& id);
@@ -115,6 +123,9 @@ class SpriteCache {
   static void Tint(SDL_Surface* s, SDL_Color tint);
   // The longest run of fully covered rows or columns of s (see Entry::solid).
   static SDL_Rect SolidPart(SDL_Surface* s);
+  // The smallest rectangle of s holding every pixel with any coverage (see Entry::drawn);
+  // empty when s is clear.
+  static SDL_Rect DrawnPart(SDL_Surface* s);
   // Fills out with s scaled by scaleX x scaleY (bilinear), out's top-left at (originX,
   // originY) of the scaled picture.
   static void Resample(SDL_Surface* s, SDL_Surface* out, float scaleX, float scaleY, float originX, float originY);
