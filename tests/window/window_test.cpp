@@ -125,9 +125,17 @@ TEST_F(WindowTest, WorldSpritesWidgetsAndTextAreDrawn) {
   EXPECT_EQ(renderer->LastStats().widgets, 2);  // the label and the bar
 }
 
-TEST_F(WindowTest, SeeThroughPanelsOverTheFieldLookAsSdlsOwnFillsMakeThem) {
+TEST_F(WindowTest, TheFieldAndSeeThroughPanelsLookAsSdlsSoftwareRendererDrawsThem) {
   AddSprite("icon_coin", {-2, 4});
-  AddSprite("icon_coin", {1.3f, -2.2f}, 3.7f);
+  Sprite* tinted = AddSprite("icon_coin", {1.3f, -2.2f}, 3.7f);
+  tinted->color = {0.9f, 0.6f, 0.8f, 1};
+  tinted->GetNode().SetLocalRotation(17);
+  Sprite* faded = AddSprite("icon_coin", {-1.1f, -4.4f}, 2.3f);
+  faded->color = {1, 1, 1, 0.45f};
+  faded->flipX = true;
+  Sprite* flashing = AddSprite("icon_coin", {2.2f, 5.1f}, 1.7f);
+  flashing->SetMaterialColor(Sprite::kFlashColor, {0.4f, 0.2f, 0.1f, 1});
+  flashing->GetNode().SetLocalRotation(-33);
   Canvas* canvas = Canvas::Create(GetScene(), "Canvas");
   struct Panel {
     Vec2 anchor, size;
@@ -147,6 +155,7 @@ TEST_F(WindowTest, SeeThroughPanelsOverTheFieldLookAsSdlsOwnFillsMakeThem) {
   }
   const Pixels onWindow = Frame();
   EXPECT_EQ(renderer->LastStats().blendFills, 4);
+  EXPECT_EQ(renderer->LastStats().ownCopies, 5) << "four coins and a flash";
   // The same frame by SDL's software renderer into a surface of its own, which fills itself.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* bySdl = SDL_CreateSoftwareRenderer(surface);
@@ -155,6 +164,7 @@ TEST_F(WindowTest, SeeThroughPanelsOverTheFieldLookAsSdlsOwnFillsMakeThem) {
     sdl::Renderer other(bySdl, ContentDir());
     other.Draw(&GetScene(), 540, 960);
     EXPECT_EQ(other.LastStats().blendFills, 0);
+    EXPECT_EQ(other.LastStats().ownCopies, 0);
     const Pixels expected = Read(bySdl);
     int differ = 0;
     for (size_t i = 0; i < expected.argb.size(); ++i) differ += expected.argb[i] != onWindow.argb[i];

@@ -14,6 +14,7 @@
 #include "engine/presentation/screen_layout.h"
 #include "engine/presentation/sprite.h"
 #include "engine/scene.h"
+#include "engine/sdl/blend_copy.h"
 #include "engine/sdl/blend_fill.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -233,12 +234,12 @@ void Renderer::DrawBands(const std::vector<BandCopy>& bands, Color c) {
     if (!band.texture) continue;
     SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(band.texture, Byte(c.a));
-    Copy(band.texture, band.opaque, band.solid, band.drawn, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
+    Copy(band.texture, band.pixels, band.opaque, band.solid, band.drawn, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
   }
 }
 
-void Renderer::Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn, SDL_Rect src, SDL_Rect to,
-                    bool fullAlpha) {
+void Renderer::Copy(SDL_Texture* t, SDL_Surface* pixels, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn,
+                    SDL_Rect src, SDL_Rect to, bool fullAlpha) {
   if (!opaque) {
     SDL_Rect kept;
     if (!SDL_IntersectRect(&src, &drawn, &kept)) return;
@@ -247,6 +248,16 @@ void Renderer::Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SD
   }
   SDL_Rect core{0, 0, 0, 0};
   const bool whole = opaque || (SDL_IntersectRect(&solid, &src, &core) && core.w == src.w && core.h == src.h);
+  if (SDL_Surface* target = BlendCopyHandles(pixels, SDL_BLENDMODE_BLEND) ? SoftwareTarget() : nullptr) {
+    // One blended copy gives what the split below gives: a covered pixel blended replaces.
+    SDL_Color mod{255, 255, 255, 255};
+    SDL_GetTextureColorMod(t, &mod.r, &mod.g, &mod.b);
+    SDL_GetTextureAlphaMod(t, &mod.a);
+    BlendCopy(target, CurrentClip(target), pixels, src, to.x, to.y,
+              fullAlpha && whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, mod);
+    ++stats.ownCopies;
+    return;
+  }
   if (!fullAlpha || whole || core.w <= 0 || core.h <= 0) {
     SDL_SetTextureBlendMode(t, fullAlpha && whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(renderer, t, &src, &to);
@@ -293,12 +304,19 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
                     v->height};
   SDL_SetTextureColorMod(v->texture, baked ? 255 : tint.r, baked ? 255 : tint.g, baked ? 255 : tint.b);
   SDL_SetTextureAlphaMod(v->texture, baked ? 255 : tint.a);
-  Copy(v->texture, v->opaque, v->solid, v->drawn, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
+  Copy(v->texture, v->pixels, v->opaque, v->solid, v->drawn, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
   if (Flashing(flash))
     if (const auto* sil = sprites->Form(e, flip, turn, true)) {
-      SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
-      SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));
-      SDL_RenderCopy(renderer, sil->texture, nullptr, &to);
+      const SDL_Color mod{Byte(flash.r), Byte(flash.g), Byte(flash.b), Byte(c.a)};
+      if (SDL_Surface* target = BlendCopyHandles(sil->pixels, SDL_BLENDMODE_ADD) ? SoftwareTarget() : nullptr) {
+        BlendCopy(target, CurrentClip(target), sil->pixels, {0, 0, sil->width, sil->height}, to.x, to.y,
+                  SDL_BLENDMODE_ADD, mod);
+        ++stats.ownCopies;
+      } else {
+        SDL_SetTextureColorMod(sil->texture, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(sil->texture, mod.a);
+        SDL_RenderCopy(renderer, sil->texture, nullptr, &to);
+      }
     }
   if (turn % 360 != 0) ++stats.turned;
   if (!baked && (tint.r & tint.g & tint.b & tint.a) != 255) ++stats.tinted;
@@ -420,7 +438,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
     SDL_SetTextureColorMod(framed.texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(framed.texture, Byte(c.a));
     const SDL_Rect to{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), W, H};
-    Copy(framed.texture, framed.opaque, framed.solid, framed.drawn, {0, 0, W, H}, to, Byte(c.a) == 255);
+    Copy(framed.texture, framed.pixels, framed.opaque, framed.solid, framed.drawn, {0, 0, W, H}, to, Byte(c.a) == 255);
     return;
   }
   SDL_RenderSetClipRect(renderer, &clip);
@@ -432,7 +450,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
   SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
   if (e.exact) {
     const SDL_Rect to{static_cast<int>(std::lround(part.x)), static_cast<int>(std::lround(part.y)), src.w, src.h};
-    Copy(e.texture, e.opaque, e.solid, e.drawn, src, to, Byte(c.a) == 255);
+    Copy(e.texture, e.pixels, e.opaque, e.solid, e.drawn, src, to, Byte(c.a) == 255);
   } else {
     SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(renderer, e.texture, &src, &part);
@@ -481,7 +499,9 @@ void Renderer::DrawWidgets(int outW, int outH) {
 }
 
 SDL_Surface* Renderer::SoftwareTarget() {
-  if (!software || SDL_GetRenderTarget(renderer)) return nullptr;
+  // Queued copies land first, then the surface is the renderer's own (got after the flush, so
+  // a resized window's new surface).
+  if (!software || SDL_GetRenderTarget(renderer) || SDL_RenderFlush(renderer) != 0) return nullptr;
   SDL_Window* window = SDL_RenderGetWindow(renderer);
   float sx = 0, sy = 0;
   SDL_RenderGetScale(renderer, &sx, &sy);
@@ -494,17 +514,17 @@ SDL_Surface* Renderer::SoftwareTarget() {
   return s;
 }
 
+SDL_Rect Renderer::CurrentClip(const SDL_Surface* target) {
+  SDL_Rect clip{0, 0, target->w, target->h};
+  if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+  return clip;
+}
+
 void Renderer::Fill(const SDL_FRect& rect, SDL_Color c) {
   if (c.a == 0) return;  // leaves every pixel as it is
   SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
   SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  // Queued copies land first, then the surface is the renderer's own (got after the flush, so
-  // a resized window's new surface).
-  if (c.a == 255 || SDL_RenderFlush(renderer) != 0) {
-    SDL_RenderFillRectF(renderer, &rect);
-    return;
-  }
-  SDL_Surface* target = SoftwareTarget();
+  SDL_Surface* target = c.a == 255 ? nullptr : SoftwareTarget();
   if (!target) {
     SDL_RenderFillRectF(renderer, &rect);
     return;
@@ -513,11 +533,8 @@ void Renderer::Fill(const SDL_FRect& rect, SDL_Color c) {
   // pixels, at least one.
   SDL_Rect r{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
              std::max(static_cast<int>(rect.h), 1)};
-  if (SDL_RenderIsClipEnabled(renderer)) {
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(renderer, &clip);
-    if (!SDL_IntersectRect(&r, &clip, &r)) return;
-  }
+  const SDL_Rect clip = CurrentClip(target);
+  if (!SDL_IntersectRect(&r, &clip, &r)) return;
   BlendFill(target, r, c);
   ++stats.blendFills;
 }

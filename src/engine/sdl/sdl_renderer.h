@@ -31,6 +31,7 @@ class Renderer {
     int scaled = 0;  // pictures the blitter had to scale (large ones, sliced panels' edges)
     int tinted = 0;  // fighters and props whose tint the blitter applied (not baked)
     int blendFills = 0;  // blended fills worked out here rather than by SDL (software target)
+    int ownCopies = 0;   // 1:1 copies worked out here rather than by SDL's blitter (software target)
     bool backgroundFilled = false;  // false when the first picture (a zone's ground) covers the view
   };
 
@@ -65,16 +66,20 @@ class Renderer {
   void DrawBands(const std::vector<BandCopy>& bands, Color c);
   std::vector<BandCopy> BandsInView(SpriteCache::Entry& e, const SDL_FRect& dst);
   // A 1:1 copy of src (texture pixels) to the same-sized rectangle to, leaving out what lies
-  // outside drawn (the picture's covered part). Fully covered pixels (the whole picture, or
-  // its solid run) drawn at full alpha are copied without blending.
-  void Copy(SDL_Texture* t, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn, SDL_Rect src, SDL_Rect to,
-            bool fullAlpha);
+  // outside drawn (the picture's covered part), in the texture's modulation. Fully covered
+  // pixels (the whole picture, or its solid run) drawn at full alpha are copied without
+  // blending. On the software window the copy is worked out from pixels (t's) by BlendCopy.
+  void Copy(SDL_Texture* t, SDL_Surface* pixels, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn, SDL_Rect src,
+            SDL_Rect to, bool fullAlpha);
   // A rectangle in colour: replaced when opaque, blended over what is there otherwise (on the
   // software renderer's window by BlendFill, SDL's own blended fill being several times slower).
   void Fill(const SDL_FRect& rect, SDL_Color colour);
   // The window's surface when this draws straight into it with SDL's software renderer at
-  // scale 1 (XRGB pixels): what Fill may blend into itself once the queued copies are done.
+  // scale 1 (XRGB pixels), after the copies queued so far have landed on it: what Fill and
+  // Copy may draw into themselves. Null otherwise.
   SDL_Surface* SoftwareTarget();
+  // The renderer's clip rectangle (the whole output when none).
+  SDL_Rect CurrentClip(const SDL_Surface* target);
   // A picture made at dst's size, copied 1:1 in its mirrored and turned form, then its flash.
   void Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivot, float degrees, int flip, Color c, Color flash);
 

@@ -74,10 +74,14 @@ SpriteCache::~SpriteCache() { Clear(); }
 
 void SpriteCache::Free(Entry& e) {
   if (e.texture) SDL_DestroyTexture(e.texture);
-  for (auto& [k, v] : e.variants)
+  for (auto& [k, v] : e.variants) {
     if (v.texture && v.texture != e.texture) SDL_DestroyTexture(v.texture);
-  for (auto& [k, v] : e.baked)
+    if (v.pixels && v.pixels != e.pixels) SDL_FreeSurface(v.pixels);
+  }
+  for (auto& [k, v] : e.baked) {
     if (v.texture) SDL_DestroyTexture(v.texture);
+    if (v.pixels) SDL_FreeSurface(v.pixels);
+  }
   if (e.pixels) SDL_FreeSurface(e.pixels);
   e = Entry{};
 }
@@ -365,6 +369,7 @@ SDL_Surface* SpriteCache::MakeForm(Entry& e, int flip, int degrees, bool silhoue
 
 void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   ++made;
+  v.pixels = s;
   v.texture = MakeTexture(s);
   v.width = s->w;
   v.height = s->h;
@@ -383,14 +388,13 @@ const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, b
   Variant& v = e.variants[key];
   if (!e.pixels || !e.texture) return nullptr;
   if (key == 0) {
-    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid, e.drawn};
+    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid, e.drawn, e.pixels};
     return &v;
   }
   SDL_Surface* s = MakeForm(e, flip, degrees, silhouette);
   if (!s) return nullptr;
   Fill(v, e, s);
   if (silhouette && v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_ADD);
-  SDL_FreeSurface(s);
   return v.texture ? &v : nullptr;
 }
 
@@ -427,7 +431,6 @@ SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL
   Tint(s, tint);
   Variant& v = e.baked[key];
   Fill(v, e, s);
-  SDL_FreeSurface(s);
   if (!v.texture) return {Form(e, flip, degrees, false), false};
   return {&v, true};
 }

@@ -40,6 +40,7 @@ class SpriteCache {
     bool opaque = false;
     SDL_Rect solid{0, 0, 0, 0};  // as Entry::solid
     SDL_Rect drawn{0, 0, 0, 0};  // as Entry::drawn
+    SDL_Surface* pixels = nullptr;  // the texture's pixels (the entry's own for the plain form)
   };
   // A form asked for with a tint: baked (the tint is in its pixels, copy it untinted) or the
   // plain form, to be tinted by the copy.
@@ -143,7 +144,7 @@ class SpriteCache {
   SDL_Texture* MakeTexture(SDL_Surface* s);
   // A new surface of e's picture mirrored, turned and made a silhouette as asked.
   SDL_Surface* MakeForm(Entry& e, int flip, int degrees, bool silhouette);
-  // Fills v from s (a texture, its size, coverage and place against e's picture).
+  // Fills v from s (a texture, its size, coverage and place against e's picture); v keeps s.
   void Fill(Variant& v, const Entry& e, SDL_Surface* s);
   void Adopt(Entry& e, SDL_Surface* s);
   void Free(Entry& e);
