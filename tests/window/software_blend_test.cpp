@@ -67,13 +67,14 @@ TEST(BlendFillTest, GivesSdlsBlendedFillBitForBit) {
   }
 }
 
-// Every alpha across, colours down: the picture copied in the tests below.
+// Every alpha across (clear at the left, covered at the right, in runs long enough for whole
+// groups of pixels), colours down: the picture copied in the tests below.
 SDL_Surface* Picture() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 64, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 256; ++x)
       reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] =
-          static_cast<Uint32>(x) << 24 | (static_cast<Uint32>(y * 4) & 0xff) << 16 |
+          static_cast<Uint32>(x < 16 ? 0 : (x >= 240 ? 255 : x)) << 24 | (static_cast<Uint32>(y * 4) & 0xff) << 16 |
           (static_cast<Uint32>(255 - y * 3) & 0xff) << 8 | (static_cast<Uint32>(x * 5 + y) & 0xff);
   return s;
 }

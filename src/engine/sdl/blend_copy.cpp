@@ -123,8 +123,18 @@ void BlendCopy(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const S
     }
     int i = 0;
 #if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (; i + 4 <= to.w; i += 4) {
       const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      // Four clear pixels blended or added leave the screen as it is; four covered ones
+      // blended without modulation replace it.
+      const __m128i alpha = _mm_and_si128(sv, alphaMask);
+      if (blend != SDL_BLENDMODE_NONE && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
+        continue;
+      if (blend == SDL_BLENDMODE_BLEND && plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+        continue;
+      }
       const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
       const __m128i out = blend == SDL_BLENDMODE_BLEND && plain ? BlendedFour(sv, dv) : ModulatedFour(sv, dv, blend, mods);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
