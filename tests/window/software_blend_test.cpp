@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/sdl/blend_copy.h"
@@ -19,6 +20,23 @@ SDL_Surface* Gradient(int w, int h) {
           (static_cast<Uint32>(x * 7 + y) & 0xff) << 16 | (static_cast<Uint32>(y * 5) & 0xff) << 8 |
           (static_cast<Uint32>(x + y * 3) & 0xff);
   return s;
+}
+
+// Pixels (their colour) of bySdl and ours that differ, and pixels of ours unlike Gradient's.
+std::pair<int, int> Compare(SDL_Surface* bySdl, SDL_Surface* ours) {
+  SDL_Surface* before = Gradient(ours->w, ours->h);
+  int differ = 0, changed = 0;
+  for (int y = 0; y < ours->h; ++y)
+    for (int x = 0; x < ours->w; ++x) {
+      auto at = [&](SDL_Surface* s) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] &
+               0xffffffu;
+      };
+      differ += at(bySdl) != at(ours);
+      changed += at(ours) != at(before);
+    }
+  SDL_FreeSurface(before);
+  return {differ, changed};
 }
 
 TEST(BlendFillTest, GivesSdlsBlendedFillBitForBit) {
@@ -45,17 +63,7 @@ TEST(BlendFillTest, GivesSdlsBlendedFillBitForBit) {
     SDL_RenderFillRect(r, &c.rect);
     SDL_RenderFlush(r);
     sdl::BlendFill(byFill, c.rect, c.colour);
-    int differ = 0, changed = 0;
-    SDL_Surface* before = Gradient(256, 64);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 256; ++x) {
-        auto at = [&](SDL_Surface* s) {
-          return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] &
-                 0xffffffu;
-        };
-        differ += at(bySdl) != at(byFill);
-        changed += at(byFill) != at(before);
-      }
+    const auto [differ, changed] = Compare(bySdl, byFill);
     EXPECT_EQ(differ, 0) << c.what;
     SDL_Rect inside;
     const SDL_Rect whole{0, 0, 256, 64};
@@ -63,7 +71,7 @@ TEST(BlendFillTest, GivesSdlsBlendedFillBitForBit) {
       EXPECT_GT(changed, inside.w * inside.h / 2) << c.what << ": the fill shows";
     }
     SDL_DestroyRenderer(r);
-    for (SDL_Surface* s : {bySdl, byFill, before}) SDL_FreeSurface(s);
+    for (SDL_Surface* s : {bySdl, byFill}) SDL_FreeSurface(s);
   }
 }
 
@@ -116,22 +124,12 @@ TEST(BlendCopyTest, GivesSdlsCopyBitForBitInEveryModeAndModulation) {
     SDL_RenderFlush(r);
     ASSERT_TRUE(sdl::BlendCopyHandles(picture, c.blend)) << c.what;
     sdl::BlendCopy(byCopy, c.clip, picture, c.part, c.x, c.y, c.blend, c.mod);
-    int differ = 0, changed = 0;
-    SDL_Surface* before = Gradient(256, 64);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 256; ++x) {
-        auto at = [&](SDL_Surface* s) {
-          return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] &
-                 0xffffffu;
-        };
-        differ += at(bySdl) != at(byCopy);
-        changed += at(byCopy) != at(before);
-      }
+    const auto [differ, changed] = Compare(bySdl, byCopy);
     EXPECT_EQ(differ, 0) << c.what;
     EXPECT_GT(changed, 1000) << c.what << ": the copy shows";
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
-    for (SDL_Surface* s : {bySdl, byCopy, before}) SDL_FreeSurface(s);
+    for (SDL_Surface* s : {bySdl, byCopy}) SDL_FreeSurface(s);
   }
   SDL_FreeSurface(picture);
 }

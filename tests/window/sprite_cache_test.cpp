@@ -193,6 +193,34 @@ class SpriteCacheDrawTest : public test::SceneFixture {
     s->size = size;
     return s;
   }
+  // The screen with sprite s drawn alone in alpha as a new 60 x 30 picture id (fill with the
+  // rectangles painted over).
+  std::vector<Uint32> DrawAs(Sprite* s, const std::string& id, Uint32 fill,
+                             const std::vector<std::pair<SDL_Rect, Uint32>>& paint, float alpha) {
+    WritePicture(id, 60, 30, fill, paint);
+    s->spriteId = id;
+    s->color = {1, 1, 1, alpha};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    return Pixels();
+  }
+  // Pixels of drawn unlike the background (77, 26, 128) with one blended copy of the whole
+  // texture t in alpha, made by SDL alone, at the screen's centre (60 x 30 px).
+  int DifferFromSdlsCopy(const std::vector<Uint32>& drawn, SDL_Texture* t, float alpha) {
+    SDL_Renderer* r = session->Renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
+    SDL_RenderClear(r);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(alpha * 255 + 0.5f));
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{240, 465, 60, 30};
+    SDL_RenderCopy(r, t, nullptr, &to);
+    const auto expected = Pixels();
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
+    return differ;
+  }
   std::vector<bool> RedMask() {
     std::vector<Uint32> px(540 * 960);
     EXPECT_EQ(SDL_RenderReadPixels(session->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4), 0);
@@ -351,29 +379,11 @@ TEST_F(SpriteCacheDrawTest, APictureCopiedPartlyWithoutBlendingLooksLikeItsBlend
   int index = 0;
   for (const Case& c : cases) {
     const std::string id = "test_soft" + std::to_string(index++);
-    WritePicture(id, 60, 30, 0xff2050c0u, c.soft);
-    s->spriteId = id;
-    s->color = {1, 1, 1, c.alpha};
-    Step();
-    renderer->Draw(&GetScene(), 540, 960);
-    const auto drawn = Pixels();
+    const auto drawn = DrawAs(s, id, 0xff2050c0u, c.soft, c.alpha);
     auto& e = renderer->Sprites().Get(id, 60, 30);
     ASSERT_TRUE(e.exact && !e.opaque) << c.what;
     ASSERT_GT(e.solid.w * e.solid.h, 0) << c.what;
-    // The background and one blended copy of the whole picture, by SDL alone.
-    SDL_Renderer* r = session->Renderer();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
-    SDL_RenderClear(r);
-    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(c.alpha * 255 + 0.5f));
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect to{240, 465, 60, 30};
-    SDL_RenderCopy(r, e.texture, nullptr, &to);
-    const auto expected = Pixels();
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
-    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_EQ(DifferFromSdlsCopy(drawn, e.texture, c.alpha), 0) << c.what;
     EXPECT_NE(drawn[480 * 540 + 270], drawn[10 * 540 + 10]) << c.what << ": the picture is on the screen";
   }
 }
@@ -396,29 +406,11 @@ TEST_F(SpriteCacheDrawTest, APicturesClearMarginIsLeftOutOfTheCopyAndTheScreenIs
   int index = 0;
   for (const Case& c : cases) {
     const std::string id = "test_margin" + std::to_string(index++);
-    WritePicture(id, 60, 30, 0x00000000u, c.paint);
-    s->spriteId = id;
-    s->color = {1, 1, 1, c.alpha};
-    Step();
-    renderer->Draw(&GetScene(), 540, 960);
-    const auto drawn = Pixels();
+    const auto drawn = DrawAs(s, id, 0x00000000u, c.paint, c.alpha);
     auto& e = renderer->Sprites().Get(id, 60, 30);
     EXPECT_TRUE(e.drawn.x == c.drawn.x && e.drawn.y == c.drawn.y && e.drawn.w == c.drawn.w && e.drawn.h == c.drawn.h)
         << c.what << ": " << e.drawn.x << "," << e.drawn.y << " " << e.drawn.w << "x" << e.drawn.h;
-    // The background and one blended copy of the whole picture, by SDL alone.
-    SDL_Renderer* r = session->Renderer();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
-    SDL_RenderClear(r);
-    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(c.alpha * 255 + 0.5f));
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect to{240, 465, 60, 30};
-    SDL_RenderCopy(r, e.texture, nullptr, &to);
-    const auto expected = Pixels();
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
-    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_EQ(DifferFromSdlsCopy(drawn, e.texture, c.alpha), 0) << c.what;
   }
 }
 
