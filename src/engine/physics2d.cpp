@@ -671,10 +671,9 @@ void Physics2D::Step(double) {
   for (auto& ct : contacts) ct.fresh = false;
 }
 
-template <class Pred>
-std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mask, Pred overlaps) {
+template <class Pred, class Sink>
+void Physics2D::QueryEach(Vec2 center, float reach, uint32_t mask, Pred overlaps, Sink sink) {
   SyncMoved();
-  hits.clear();
   const float x0 = center.x - reach - kSpare, y0 = center.y - reach - kSpare;
   const float x1 = center.x + reach + kSpare, y1 = center.y + reach + kSpare;
   grid->ForEachNear(x0, y0, x1, y1, [&](const Grid::Entry& e) {
@@ -684,8 +683,14 @@ std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mas
     Collider2D* c = b.c;
     if (c->GetNode().IsDestroyed() || !(mask & (1u << c->layer))) return;
     if (!overlaps(b)) return;
-    hits.push_back({c, Vec2::Distance(c->WorldCenter(), center)});
+    sink(c, Vec2::Distance(c->WorldCenter(), center));
   });
+}
+
+template <class Pred>
+std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mask, Pred overlaps) {
+  hits.clear();
+  QueryEach(center, reach, mask, overlaps, [&](Collider2D* c, float d) { hits.push_back({c, d}); });
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.d != b.d ? a.d < b.d : a.c->id < b.c->id; });
   std::vector<Collider2D*> out;
   out.reserve(hits.size());
@@ -693,15 +698,39 @@ std::vector<Collider2D*> Physics2D::Query(Vec2 center, float reach, uint32_t mas
   return out;
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius, uint32_t mask) {
+namespace {
+// What a circle probe at `center` overlaps, as OverlapCircle tests it.
+struct CircleProbe {
   b2CircleShape probe;
-  probe.m_radius = std::max(0.0f, radius);
-  b2Transform xf(B2(center), b2Rot(0));
-  const b2Vec2 probeCenter = b2Mul(xf, probe.m_p);
-  return Query(center, radius, mask, [&](const ColliderBody& b) {
+  b2Transform xf;
+  b2Vec2 probeCenter;
+  CircleProbe(Vec2 center, float radius) : xf(B2(center), b2Rot(0)) {
+    probe.m_radius = std::max(0.0f, radius);
+    probeCenter = b2Mul(xf, probe.m_p);
+  }
+  bool operator()(const ColliderBody& b) const {
     if (b.isCircle) return CirclesOverlap(probeCenter, probe.m_radius, b.center, b.circle.m_radius);
     return b2TestOverlap(&probe, 0, &b.Shape(), 0, xf, b.xf);
+  }
+};
+}  // namespace
+
+std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius, uint32_t mask) {
+  return Query(center, radius, mask, CircleProbe(center, radius));
+}
+
+Collider2D* Physics2D::FirstInCircle(Vec2 center, float radius, const std::function<bool(Collider2D*)>& accept,
+                                     uint32_t mask) {
+  Collider2D* best = nullptr;
+  float bestD = 0;
+  QueryEach(center, radius, mask, CircleProbe(center, radius), [&](Collider2D* c, float d) {
+    // Only a collider that would come before the best so far is asked.
+    if (best && (d > bestD || (d == bestD && c->id > best->id))) return;
+    if (!accept(c)) return;
+    best = c;
+    bestD = d;
   });
+  return best;
 }
 
 std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angleDegrees, uint32_t mask) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -93,6 +94,10 @@ class Physics2D : public PhysicsSystem {
   // distance of the collider centre from the query centre, ties by creation order, so they do
   // not depend on the grid's layout.
   std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers);
+  // The first collider of OverlapCircle's list that `accept` takes (or null), without making
+  // the list. `accept` must not change the world.
+  Collider2D* FirstInCircle(Vec2 center, float radius, const std::function<bool(Collider2D*)>& accept,
+                            uint32_t layerMask = kAllLayers);
   // size is the full width and height; angle in degrees counter-clockwise.
   std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees, uint32_t layerMask = kAllLayers);
   // Every collider the ray crosses, nearest first. A ray starting inside a collider does not
@@ -141,6 +146,10 @@ class Physics2D : public PhysicsSystem {
   // Drops the ended pairs from the list, keeping the order of the rest, once they are a good
   // share of it (until then they stay in place, skipped).
   void Compact();
+  // Calls sink(collider, distance of its centre from the query centre) for each collider
+  // within reach that `overlaps` says meets the probe.
+  template <class Pred, class Sink>
+  void QueryEach(Vec2 center, float reach, uint32_t mask, Pred overlaps, Sink sink);
   template <class Pred>
   std::vector<Collider2D*> Query(Vec2 center, float reach, uint32_t mask, Pred overlaps);
   void Deliver(int kind, Collider2D* to, Collider2D* other);

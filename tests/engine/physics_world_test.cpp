@@ -182,6 +182,11 @@ TEST_F(PhysicsWorldTest, ACrowdTouchesAndAnswersAsTestingEveryPairWould) {
       std::sort(expected.begin(), expected.end());
       std::sort(got.begin(), got.end());
       ASSERT_EQ(got, expected) << "circle query " << q << " at step " << step;
+      // The first the caller takes of that list, found without the list.
+      auto odd = [](Collider2D* col) { return col->Id() % 2 == 1; };
+      const auto listed = World().OverlapCircle(c, r);
+      const auto first = std::find_if(listed.begin(), listed.end(), odd);
+      EXPECT_EQ(World().FirstInCircle(c, r, odd), first == listed.end() ? nullptr : *first);
 
       const Vec2 size{0.2f + u(rng) * 3, 0.2f + u(rng) * 2};
       const float angle = u(rng) * 360;

@@ -70,11 +70,14 @@ Entity* A_Projectile::CheckForCollision(Entity* projectile, Entity::FactionTypes
   if (!projectile) return nullptr;
   auto* physics = Physics2D::Of(projectile->GetScene());
   const float r = std::fabs(projectile->GetNode().LossyScale().x);
-  for (Collider2D* c : physics->OverlapCircle(projectile->Position(), r)) {
+  Entity* found = nullptr;
+  physics->FirstInCircle(projectile->Position(), r, [&](Collider2D* c) {
     Entity* e = c->GetComponent<Entity>();
-    if (e && e != projectile && e->Faction == faction && e->GetCurHealth() > 0) return e;
-  }
-  return nullptr;
+    if (!e || e == projectile || e->Faction != faction || e->GetCurHealth() <= 0) return false;
+    found = e;
+    return true;
+  });
+  return found;
 }
 
 float A_Projectile::ProjectileAngle(int i, Vec2 toTarget, float randomExtra) const {
