@@ -74,6 +74,49 @@ TEST_F(TextRendererTest, ALabelInOneColourIsRenderedInItOnceAndLooksAsTintedByTh
   EXPECT_LE(worst, 3) << differ << " pixels differ";
 }
 
+TEST_F(TextRendererTest, RunsCopiedIntoTheWindowSurfaceLookAsSdlCopiesThem) {
+  SDL_Renderer* r = session->Renderer();
+  sdl::TextRenderer bySdl(r);
+  texts->softwareTarget = [r] {
+    SDL_RenderFlush(r);
+    return SDL_GetWindowSurface(SDL_RenderGetWindow(r));
+  };
+  // Fading in, then holding a colour long enough to be rendered in it, with a clip across.
+  const Color colours[] = {{1, 1, 1, 0.3f}, {1, 0.5f, 0.2f, 0.6f}, {0.2f, 0.9f, 0.4f, 1}, {0.2f, 0.9f, 0.4f, 1},
+                           {0.2f, 0.9f, 0.4f, 1}, {0.2f, 0.9f, 0.4f, 1}, {1, 1, 1, 1}};
+  int frame = 0;
+  for (const Color& c : colours) {
+    const SDL_Rect clip{0, 0, 540, frame % 2 ? 131 : 960};
+    std::vector<Uint32> screens[2];
+    for (int i = 0; i < 2; ++i) {
+      sdl::TextRenderer& t = i == 0 ? *texts : bySdl;
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, 40, 60, 90, 255);
+      SDL_RenderClear(r);
+      SDL_RenderSetClipRect(r, &clip);
+      RichLine line;
+      line.runs.push_back({"Wave 12 ", Color::White(), 40, true, false});
+      line.runs.push_back({"+996 Gold", {1, 0.8f, 0.1f, 1}, 33, false, true});
+      t.Draw({line}, {20.4f, 100.6f, 500, 80}, 1.0f, c, sdl::TextRenderer::HAlign::LEFT,
+             sdl::TextRenderer::VAlign::MIDDLE, false);
+      t.EndFrame();
+      SDL_RenderSetClipRect(r, nullptr);
+      screens[i].resize(540 * 960);
+      EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, screens[i].data(), 540 * 4), 0);
+    }
+    int differ = 0, lit = 0;
+    for (size_t p = 0; p < screens[0].size(); ++p) {
+      differ += screens[0][p] != screens[1][p];
+      lit += screens[0][p] != 0xff283c5au;
+    }
+    EXPECT_EQ(differ, 0) << "frame " << frame;
+    EXPECT_GT(lit, 200) << "frame " << frame << ": the label shows";
+    ++frame;
+  }
+  EXPECT_GT(texts->ColouredRuns(), 0u) << "the held colour was rendered in it";
+}
+
 TEST_F(TextRendererTest, AFadingLabelIsNeverRenderedInItsColours) {
   for (int i = 0; i < 20; ++i) Frame({1, 1, 1, 1.0f - i / 30.0f});
   EXPECT_EQ(texts->ColouredRuns(), 0u);

@@ -153,6 +153,12 @@ TEST_F(WindowTest, TheFieldAndSeeThroughPanelsLookAsSdlsSoftwareRendererDrawsThe
     w->SetAnchor(p.anchor).SetSize(p.size);
     w->GetNode().AddComponent<Image>()->color = p.color;
   }
+  Widget* label = Widget::Create(GetScene(), &canvas->GetNode(), "Label");
+  label->SetAnchor({0.47f, 0.63f}).SetSize({900, 150});
+  auto* text = label->GetNode().AddComponent<Text>();
+  text->text = "Wave <color=#ff8000>12</color> of 40";
+  text->fontSize = 70;
+  text->color = {1, 1, 1, 0.8f};
   const Pixels onWindow = Frame();
   EXPECT_EQ(renderer->LastStats().blendFills, 4);
   EXPECT_EQ(renderer->LastStats().ownCopies, 5) << "four coins and a flash";

@@ -64,6 +64,7 @@ Renderer::Renderer(SDL_Renderer* r, const std::filesystem::path& contentDir) : r
   SDL_RendererInfo info{};
   software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
   texts = std::make_unique<TextRenderer>(r);
+  texts->softwareTarget = [this] { return SoftwareTarget(); };
   sprites = std::make_unique<SpriteCache>(r, contentDir / "sprites", texts.get());
 }
 

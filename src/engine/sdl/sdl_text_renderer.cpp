@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
+#include "engine/sdl/blend_copy.h"
 #include "engine/sdl/sdl_sprite_cache.h"
 
 namespace ev::sdl {
@@ -60,8 +61,8 @@ TextRenderer::TextRenderer(SDL_Renderer* r) : renderer(r) {
 }
 
 TextRenderer::~TextRenderer() {
-  for (auto& [k, r] : runs) SDL_DestroyTexture(r.texture);
-  for (auto& [k, r] : coloured) SDL_DestroyTexture(r.texture);
+  for (auto& [k, r] : runs) Free(r);
+  for (auto& [k, r] : coloured) Free(r);
   for (auto& [k, f] : fonts)
     if (f) TTF_CloseFont(f);
 }
@@ -97,51 +98,60 @@ SDL_Surface* TextRenderer::RenderSurface(const std::string& text, int px, bool b
   return TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
 }
 
-SDL_Texture* TextRenderer::RunTexture(const std::string& text, int px, int style, int& w, int& h) {
+TextRenderer::CachedRun TextRenderer::Keep(SDL_Surface* s) {
+  CachedRun r{nullptr, s, 0, 0, frame};
+  if (!s) return r;
+  r.w = s->w;
+  r.h = s->h;
+  r.texture = SDL_CreateTextureFromSurface(renderer, s);
+  if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+  return r;
+}
+
+void TextRenderer::Free(CachedRun& r) {
+  if (r.texture) SDL_DestroyTexture(r.texture);
+  if (r.pixels) SDL_FreeSurface(r.pixels);
+  r.texture = nullptr;
+  r.pixels = nullptr;
+}
+
+const TextRenderer::CachedRun* TextRenderer::RunTexture(const std::string& text, int px, int style) {
   std::string key = std::to_string(px) + "|" + std::to_string(style) + "|" + text;
   if (auto it = runs.find(key); it != runs.end()) {
     it->second.lastUse = frame;
-    w = it->second.w;
-    h = it->second.h;
-    return it->second.texture;
+    return it->second.texture ? &it->second : nullptr;
   }
   TTF_Font* f = Font(px, style);
   if (!f) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
-  w = s->w;
-  h = s->h;
-  SDL_FreeSurface(s);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  runs[key] = {t, w, h, frame};
-  return t;
+  CachedRun& r = runs[key] = Keep(TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255}));
+  return r.texture ? &r : nullptr;
 }
 
-SDL_Texture* TextRenderer::ColouredRun(const std::string& text, int px, int style, SDL_Color colour, int& w, int& h,
-                                       bool& baked) {
+const TextRenderer::CachedRun* TextRenderer::ColouredRun(const std::string& text, int px, int style, SDL_Color colour,
+                                                         bool& baked) {
   baked = false;
-  SDL_Texture* white = RunTexture(text, px, style, w, h);
+  const CachedRun* white = RunTexture(text, px, style);
   if (!white || (colour.r & colour.g & colour.b & colour.a) == 255) return white;
   auto key = std::make_pair(std::to_string(px) + "|" + std::to_string(style) + "|" + text,
                             (Uint32{colour.r} << 24) | (Uint32{colour.g} << 16) | (Uint32{colour.b} << 8) | colour.a);
   if (auto it = coloured.find(key); it != coloured.end()) {
     it->second.lastUse = frame;
     baked = true;
-    return it->second.texture;
+    return &it->second;
   }
   // A colour that changes every frame (a fading number) never repeats and is never rendered.
   if (!asked.Ask(key, frame, SpriteCache::kBakeAfterFrames)) return white;
   TTF_Font* f = Font(px, style);
-  SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, text.c_str(), colour) : nullptr;
-  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
-  if (s) SDL_FreeSurface(s);
-  if (!t) return white;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  coloured[key] = {t, w, h, frame};
+  CachedRun r = Keep(f ? TTF_RenderUTF8_Blended(f, text.c_str(), colour) : nullptr);
+  if (!r.texture) {
+    Free(r);
+    return white;
+  }
+  // Laid out by the white run's size.
+  r.w = white->w;
+  r.h = white->h;
   baked = true;
-  return t;
+  return &(coloured[key] = r);
 }
 
 void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box, float sizeScale, Color tint,
@@ -209,19 +219,31 @@ void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box
     if (h == HAlign::CENTER) x += (box.w - l.width) * 0.5f;
     else if (h == HAlign::RIGHT) x += box.w - l.width;
     for (auto& p : l.pieces) {
-      int tw = 0, th = 0;
       const Color c = solid ? Color{tint.r, tint.g, tint.b, tint.a * p.color.a}
                             : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
       const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
       bool baked = false;
-      SDL_Texture* t = p.text.empty() ? nullptr : ColouredRun(p.text, p.px, p.style, colour, tw, th, baked);
-      if (t) {
+      const CachedRun* run = p.text.empty() ? nullptr : ColouredRun(p.text, p.px, p.style, colour, baked);
+      if (run) {
         TTF_Font* f = Font(p.px, p.style);
         float baselineShift = static_cast<float>(l.ascent - (f ? TTF_FontAscent(f) : l.ascent));
-        SDL_SetTextureColorMod(t, baked ? 255 : colour.r, baked ? 255 : colour.g, baked ? 255 : colour.b);
-        SDL_SetTextureAlphaMod(t, baked ? 255 : colour.a);
-        SDL_FRect dst{std::round(x), std::round(y + baselineShift), static_cast<float>(tw), static_cast<float>(th)};
-        SDL_RenderCopyF(renderer, t, nullptr, &dst);
+        const SDL_Color mod{baked ? Uint8{255} : colour.r, baked ? Uint8{255} : colour.g, baked ? Uint8{255} : colour.b,
+                            baked ? Uint8{255} : colour.a};
+        SDL_FRect dst{std::round(x), std::round(y + baselineShift), static_cast<float>(run->w), static_cast<float>(run->h)};
+        SDL_Surface* target = softwareTarget && BlendCopyHandles(run->pixels, SDL_BLENDMODE_BLEND) &&
+                                      run->pixels->w == run->w && run->pixels->h == run->h
+                                  ? softwareTarget()
+                                  : nullptr;
+        if (target) {
+          SDL_Rect clip{0, 0, target->w, target->h};
+          if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+          BlendCopy(target, clip, run->pixels, {0, 0, run->w, run->h}, static_cast<int>(dst.x), static_cast<int>(dst.y),
+                    SDL_BLENDMODE_BLEND, mod);
+        } else {
+          SDL_SetTextureColorMod(run->texture, mod.r, mod.g, mod.b);
+          SDL_SetTextureAlphaMod(run->texture, mod.a);
+          SDL_RenderCopyF(renderer, run->texture, nullptr, &dst);
+        }
       }
       x += p.w;
     }
@@ -243,7 +265,7 @@ void TextRenderer::EndFrame() {
     if (cache.size() < 600) return;
     for (auto it = cache.begin(); it != cache.end();) {
       if (frame - it->second.lastUse > 60) {
-        SDL_DestroyTexture(it->second.texture);
+        Free(it->second);
         it = cache.erase(it);
       } else {
         ++it;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class TextRenderer {
   SDL_Surface* RenderSurface(const std::string& text, int pixelSize, bool bold);
   // Frees run textures not used since the last call when the cache grew large.
   void EndFrame();
+  // Where runs are copied by BlendCopy instead of SDL's blitter: the software window's surface
+  // (see Renderer::SoftwareTarget), asked for before each copy; unset or null: by SDL.
+  std::function<SDL_Surface*()> softwareTarget;
   size_t CachedRuns() const { return runs.size(); }
   size_t ColouredRuns() const { return coloured.size(); }
 
@@ -48,21 +52,26 @@ class TextRenderer {
     int style;
     int w = 0, h = 0;
   };
+  struct CachedRun {
+    SDL_Texture* texture;
+    SDL_Surface* pixels;  // the texture's, for BlendCopy
+    int w, h;
+    long lastUse;
+  };
   TTF_Font* Font(int px, int style);
-  SDL_Texture* RunTexture(const std::string& text, int px, int style, int& w, int& h);
+  // The run rendered white (null when it cannot be).
+  const CachedRun* RunTexture(const std::string& text, int px, int style);
   // The run in colour once it has been asked for in it on SpriteCache::kBakeAfterFrames
   // frames in a row (baked true: copy it untinted); the white run until then.
-  SDL_Texture* ColouredRun(const std::string& text, int px, int style, SDL_Color colour, int& w, int& h, bool& baked);
+  const CachedRun* ColouredRun(const std::string& text, int px, int style, SDL_Color colour, bool& baked);
+  // A cached run of the rendered surface s (the cache owns it from here on); null if s is.
+  CachedRun Keep(SDL_Surface* s);
+  static void Free(CachedRun& r);
   int Measure(const std::string& text, int px, int style);
 
   SDL_Renderer* renderer;
   bool available = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts;
-  struct CachedRun {
-    SDL_Texture* texture;
-    int w, h;
-    long lastUse;
-  };
   std::map<std::string, CachedRun> runs;
   // Runs rendered in a colour, and the coloured runs asked for lately.
   std::map<std::pair<std::string, Uint32>, CachedRun> coloured;
