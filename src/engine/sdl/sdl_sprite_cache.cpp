@@ -68,7 +68,10 @@ long VariantKey(int flip, int degrees, bool silhouette) {
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* r, std::filesystem::path f, TextRenderer* t)
-    : renderer(r), text(t), files(std::move(f)) {}
+    : renderer(r), text(t), files(std::move(f)) {
+  SDL_RendererInfo info{};
+  keepPixels = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+}
 
 SpriteCache::~SpriteCache() { Clear(); }
 
@@ -369,7 +372,6 @@ SDL_Surface* SpriteCache::MakeForm(Entry& e, int flip, int degrees, bool silhoue
 
 void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   ++made;
-  v.pixels = s;
   v.texture = MakeTexture(s);
   v.width = s->w;
   v.height = s->h;
@@ -378,6 +380,8 @@ void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   v.solid = SolidPart(s);
   v.opaque = v.solid.w == s->w && v.solid.h == s->h;
   v.drawn = DrawnPart(s);
+  if (keepPixels) v.pixels = s;
+  else SDL_FreeSurface(s);
 }
 
 const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {

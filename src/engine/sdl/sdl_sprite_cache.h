@@ -144,7 +144,9 @@ class SpriteCache {
   SDL_Texture* MakeTexture(SDL_Surface* s);
   // A new surface of e's picture mirrored, turned and made a silhouette as asked.
   SDL_Surface* MakeForm(Entry& e, int flip, int degrees, bool silhouette);
-  // Fills v from s (a texture, its size, coverage and place against e's picture); v keeps s.
+  // Fills v from s (a texture, its size, coverage and place against e's picture); v keeps s
+  // on the software renderer (whose copies the renderer may work out itself), frees it
+  // otherwise.
   void Fill(Variant& v, const Entry& e, SDL_Surface* s);
   void Adopt(Entry& e, SDL_Surface* s);
   void Free(Entry& e);
@@ -159,6 +161,7 @@ class SpriteCache {
   std::set<std::string> warned;
   long frame = 0;
   long made = 0;
+  bool keepPixels = false;  // forms keep their pixels (SDL's software renderer)
 };
 
 }  // namespace ev::sdl

@@ -48,6 +48,8 @@ std::vector<std::string> Words(const std::string& s) {
 }  // namespace
 
 TextRenderer::TextRenderer(SDL_Renderer* r) : renderer(r) {
+  SDL_RendererInfo info{};
+  keepPixels = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
   if (!TTF_WasInit() && TTF_Init() != 0) {
     Log::Warning(std::string("Text cannot be drawn: ") + TTF_GetError());
     return;
@@ -105,6 +107,10 @@ TextRenderer::CachedRun TextRenderer::Keep(SDL_Surface* s) {
   r.h = s->h;
   r.texture = SDL_CreateTextureFromSurface(renderer, s);
   if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+  if (!keepPixels) {
+    SDL_FreeSurface(s);
+    r.pixels = nullptr;
+  }
   return r;
 }
 

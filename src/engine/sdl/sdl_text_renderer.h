@@ -54,7 +54,7 @@ class TextRenderer {
   };
   struct CachedRun {
     SDL_Texture* texture;
-    SDL_Surface* pixels;  // the texture's, for BlendCopy
+    SDL_Surface* pixels;  // the texture's, for BlendCopy (software renderer only)
     int w, h;
     long lastUse;
   };
@@ -70,6 +70,7 @@ class TextRenderer {
   int Measure(const std::string& text, int px, int style);
 
   SDL_Renderer* renderer;
+  bool keepPixels = false;  // runs keep their pixels (SDL's software renderer)
   bool available = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts;
   std::map<std::string, CachedRun> runs;
