@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/asset_database.h"
@@ -44,8 +45,7 @@ struct ColliderBody {
   int x = 0, y = 0;          // cell
   uint32_t cell = 0;         // table slot of the cell
   uint32_t slot = kNowhere;  // place in the cell's list (or the oversize list)
-  float rotation = 0;        // degrees, the rotation xf.q was made from
-  bool placed = false;       // xf.q made at least once
+  float rotation = std::numeric_limits<float>::quiet_NaN();  // degrees xf.q was made from (none yet)
   b2Transform xf;
   b2CircleShape circle;
   b2PolygonShape box;
@@ -165,22 +165,14 @@ struct Physics2D::Grid {
     b.slot = ColliderBody::kNowhere;
   }
 
-  // Calls visit(entry) for every entry of the given level whose cell lies within the box grown
-  // by half a cell.
-  template <class Visit>
-  void ForEachOnLevel(int level, float minX, float minY, float maxX, float maxY, Visit& visit) {
+  // The cells of one level within a box grown by half that level's cell.
+  struct Span {
+    int x0, y0, x1, y1;
+    int64_t Cells() const { return (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1); }
+  };
+  static Span SpanOn(int level, float minX, float minY, float maxX, float maxY) {
     const float grow = CellSize(level) / 2;
-    const int x0 = Coord(minX - grow, level), x1 = Coord(maxX + grow, level);
-    const int y0 = Coord(minY - grow, level), y1 = Coord(maxY + grow, level);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (const Entry& e : table[Slot(x, y, level)])
-          if (e.x == x && e.y == y && e.level == level) visit(e);
-  }
-  int64_t CellsOnLevel(int level, float minX, float minY, float maxX, float maxY) const {
-    const float grow = CellSize(level) / 2;
-    return (int64_t{Coord(maxX + grow, level)} - Coord(minX - grow, level) + 1) *
-           (int64_t{Coord(maxY + grow, level)} - Coord(minY - grow, level) + 1);
+    return {Coord(minX - grow, level), Coord(minY - grow, level), Coord(maxX + grow, level), Coord(maxY + grow, level)};
   }
 
   // Calls visit(entry) once for every body that may overlap the box (and more).
@@ -189,15 +181,25 @@ struct Physics2D::Grid {
     // A search over more cells than there are bodies is cheaper done over every body (and a
     // box that is not all numbers has no cells).
     const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+    std::array<Span, kLevels> spans{};
     int64_t cells = 0;
     for (int level = 0; finite && level < kLevels; ++level)
-      if (population[level] > 0) cells += CellsOnLevel(level, minX, minY, maxX, maxY);
+      if (population[level] > 0) {
+        spans[level] = SpanOn(level, minX, minY, maxX, maxY);
+        cells += spans[level].Cells();
+      }
     if (!finite || cells > static_cast<int64_t>(everyone->size())) {
       for (Collider2D* c : *everyone) visit(EntryOf(*c->body));
       return;
     }
-    for (int level = 0; level < kLevels; ++level)
-      if (population[level] > 0) ForEachOnLevel(level, minX, minY, maxX, maxY, visit);
+    for (int level = 0; level < kLevels; ++level) {
+      if (population[level] == 0) continue;
+      const Span& sp = spans[level];
+      for (int y = sp.y0; y <= sp.y1; ++y)
+        for (int x = sp.x0; x <= sp.x1; ++x)
+          for (const Entry& e : table[Slot(x, y, level)])
+            if (e.x == x && e.y == y && e.level == level) visit(e);
+    }
     for (const Entry& e : oversize) visit(e);
   }
 
@@ -449,10 +451,9 @@ void Physics2D::BuildShape(Collider2D* c) {
 
 void Physics2D::Place(ColliderBody& b, Vec2 position, float rotationDegrees) {
   b.xf.p = B2(position);
-  if (rotationDegrees != b.rotation || !b.placed) {
+  if (!(rotationDegrees == b.rotation)) {
     b.xf.q.Set(rotationDegrees * kDeg2Rad);
     b.rotation = rotationDegrees;
-    b.placed = true;
   }
   if (b.isCircle) {
     // As b2CircleShape::ComputeAABB.
@@ -490,10 +491,9 @@ void Physics2D::Remove(Collider2D* c) {
 }
 
 void Physics2D::OnNodeDestroyed(Node* node) {
-  for (Collider2D* c : node->GetComponents<Collider2D>()) Remove(c);
-  // GetComponents skips components already flagged as destroyed; catch those too.
+  // Every collider of the node, also one already flagged as destroyed.
   for (auto& comp : node->Components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get())) Remove(c);
+    if (comp->Is<Collider2D>()) Remove(static_cast<Collider2D*>(comp.get()));
 }
 
 void Physics2D::Sync(Collider2D* c) {
