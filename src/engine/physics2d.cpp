@@ -32,6 +32,9 @@ struct ColliderBody {
   float radius = 0;     // a circle's radius
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // the shape's bounds
   bool finite = true;  // bounds are numbers (a node moved to NaN or infinity touches nothing)
+  // How the step's pair search takes it: not at all (not finite), in a tier, or as a large body
+  // (too wide for the tiers, or far out) that searches everything near it.
+  enum class Pairing : uint8_t { NONE, TIERED, LARGE } pairing = Pairing::NONE;
   // The touching pairs this body is the older side of: the partner's id and the pair's place
   // in the world's contact list.
   struct Link {
@@ -205,7 +208,7 @@ struct Physics2D::Grid {
 
   // The step's pair search. Bodies at most a pair cell wide are sorted afresh into dense
   // grids (the step's bodies stay put while it runs), one per size tier, so that a cell and
-  // its neighbours are runs of one array; what the tests read sits in those arrays. Two
+  // its neighbours are runs of one array, with the bounds the first test reads. Two
   // bodies of one tier that touch lie in the same or neighbouring cells; a body of the coarse
   // tier finds the fine ones in the cells its bounds reach, grown by half a fine cell.
   static constexpr float kPairCell = 1.0f;
@@ -214,8 +217,7 @@ struct Physics2D::Grid {
     float cell = 0;
     float lowX = 0, lowY = 0;
     int w = 0, h = 0;
-    std::vector<float> minX, minY, maxX, maxY, cx, cy, r;
-    std::vector<uint8_t> round;
+    std::vector<float> minX, minY, maxX, maxY;
     std::vector<ColliderBody*> body;
     std::vector<uint32_t> start;  // per cell, its first place; one more at the end
     std::vector<uint32_t> cellOf, next;
@@ -251,16 +253,13 @@ struct Physics2D::Grid {
         ++start[cellOf[i] + 1];
       }
       for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-      for (auto* v : {&minX, &minY, &maxX, &maxY, &cx, &cy, &r}) v->resize(n);
-      round.resize(n);
+      for (auto* v : {&minX, &minY, &maxX, &maxY}) v->resize(n);
       body.resize(n);
       next.assign(start.begin(), start.end() - 1);
       for (size_t i = 0; i < n; ++i) {
         const uint32_t at = next[cellOf[i]]++;
         ColliderBody* b = members[i];
         minX[at] = b->minX, minY[at] = b->minY, maxX[at] = b->maxX, maxY[at] = b->maxY;
-        cx[at] = b->center.x, cy[at] = b->center.y, r[at] = b->radius;
-        round[at] = b->isCircle;
         body[at] = b;
       }
     }
@@ -277,11 +276,14 @@ struct Physics2D::Grid {
     large.clear();
     for (Collider2D* c : *everyone) {
       ColliderBody* b = c->body;
+      b->pairing = ColliderBody::Pairing::NONE;
       if (!b->finite) continue;
       // Far out (beyond a million units) a body goes the general way, whose cells are clamped.
       const float size = std::max(b->maxX - b->minX, b->maxY - b->minY);
       const bool far = std::max({-b->minX, b->maxX, -b->minY, b->maxY}) > kFar;
-      (far ? large : size <= kPairCell / 2 ? fine.members : size <= kPairCell ? coarse.members : large).push_back(b);
+      const bool isLarge = far || size > kPairCell;
+      b->pairing = isLarge ? ColliderBody::Pairing::LARGE : ColliderBody::Pairing::TIERED;
+      (isLarge ? large : size <= kPairCell / 2 ? fine.members : coarse.members).push_back(b);
     }
     fine.Build(kPairCell / 2);
     coarse.Build(kPairCell);
@@ -537,7 +539,8 @@ void Physics2D::SyncMoved() {
 void Physics2D::FindPairs() {
   ++pass;
   fresh.clear();
-  // For two bodies whose bounds meet.
+  // For two bodies whose bounds meet; the overlap test takes the older one first, as every
+  // test of a pair does (the sums can round differently the other way round).
   auto touch = [&](ColliderBody& x, ColliderBody& y) {
     ColliderBody& older = x.id < y.id ? x : y;
     ColliderBody& newer = x.id < y.id ? y : x;
@@ -548,20 +551,17 @@ void Physics2D::FindPairs() {
     }
     fresh.push_back({PairKey{older.id, newer.id}, older.c, newer.c});
   };
-  grid->ForEachCloseTieredPair([&](const Grid::Tier& a, uint32_t i, const Grid::Tier& b, uint32_t j) {
-    // Two circles are told apart from the arrays alone.
-    if (a.round[i] && b.round[j] && !CirclesOverlap({a.cx[i], a.cy[i]}, a.r[i], {b.cx[j], b.cy[j]}, b.r[j])) return;
-    touch(*a.body[i], *b.body[j]);
-  });
+  grid->ForEachCloseTieredPair(
+      [&](const Grid::Tier& a, uint32_t i, const Grid::Tier& b, uint32_t j) { touch(*a.body[i], *b.body[j]); });
   // Each large body against everything near it; a pair of two large bodies is taken by the
   // older one.
   for (ColliderBody* big : grid->large) {
     const float x0 = big->minX - kSpare, y0 = big->minY - kSpare, x1 = big->maxX + kSpare, y1 = big->maxY + kSpare;
     grid->ForEachNear(x0, y0, x1, y1, [&](const Grid::Entry& e) {
       if (e.body == big || e.minX > x1 || e.maxX < x0 || e.minY > y1 || e.maxY < y0) return;
-      const ColliderBody& o = *e.body;
-      const bool otherLarge = std::max(o.maxX - o.minX, o.maxY - o.minY) > Grid::kPairCell;
-      if (!otherLarge || e.id > big->id) touch(*big, *e.body);
+      const ColliderBody::Pairing other = e.body->pairing;
+      if (other == ColliderBody::Pairing::TIERED || (other == ColliderBody::Pairing::LARGE && e.id > big->id))
+        touch(*big, *e.body);
     });
   }
   // Pairs no longer touching end in the order they began.

@@ -268,6 +268,23 @@ TEST_F(PhysicsWorldTest, ABodyMovedToNoNumberTouchesNothingAndComesBack) {
       StepFresh();
       EXPECT_EQ(World().TouchingPairCount(), 3u);
     }
+  // Two that went far out together touch each other once, and nothing else; a large box near
+  // the field never touches one that is nowhere.
+  Collider2D* c = World().OverlapCircle({0.6f, 0.3f}, 0.01f).front();
+  a->GetNode().SetPosition(Vec2{1e12f, 0});
+  StepFresh();
+  c->GetNode().SetPosition(Vec2{1e12f, 0});
+  StepFresh();
+  EXPECT_EQ(World().TouchingPairCount(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"A:C", "C:A"}));
+  big->shape = Collider2D::Shapes::BOX;
+  big->size = {5, 5};
+  big->Refresh();
+  a->GetNode().SetPosition(Vec2{nan, nan});
+  c->GetNode().SetPosition(Vec2{0.5f, 0.5f});
+  StepFresh();
+  EXPECT_EQ(World().TouchingPairCount(), 1u);  // the box and C
+  EXPECT_EQ(log, (std::vector<std::string>{"Big:C", "C:Big"}));
 }
 
 // Pairs that begin in the same step come in the colliders' creation order, whatever their
