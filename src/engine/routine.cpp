@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/time.h"
 
 // A kept frame is marked unusable for the address sanitizer until it is handed out again, so
 // a use after free is still reported.
@@ -42,7 +41,6 @@ std::coroutine_handle<> Routine::await_suspend(RoutineCoro parent) noexcept {
   RoutinePromise& p = parent.promise();
   coro.promise().parent = parent;
   p.child = coro;
-  p.wait = RoutineWait{RoutineWait::CHILD, 0, {}};
   if (RoutineTrack* t = p.track) {
     coro.promise().track = t;
     t->leaf = coro;
@@ -60,7 +58,6 @@ std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro 
   RoutineCoro p = self.promise().parent;
   if (p) {
     p.promise().child = {};
-    p.promise().wait = RoutineWait{};
     if (t) {
       t->leaf = p;
       t->kind = RoutineWait::NONE;
@@ -71,18 +68,7 @@ std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro 
   return std::noop_coroutine();
 }
 
-detail::WaitAwaiter NextFrame() {
-  return {RoutineWait{RoutineWait::NEXT_FRAME, static_cast<double>(Time::frameCount), {}}};
-}
-detail::WaitAwaiter WaitForSeconds(double seconds) {
-  return {RoutineWait{RoutineWait::GAME_SECONDS, Time::time + seconds, {}}};
-}
-detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
-  return {RoutineWait{RoutineWait::REAL_SECONDS, Time::realtimeSinceStartup + seconds, {}}};
-}
-detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
-  return {RoutineWait{RoutineWait::UNTIL, 0, std::move(predicate)}};
-}
+detail::UntilAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
 
 // ---------------------------------------------------------------- frame memory
 

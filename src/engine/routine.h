@@ -15,6 +15,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/time.h"
+
 namespace ev {
 
 struct RoutinePromise;
@@ -24,7 +26,6 @@ struct RoutineWait {
   enum Kind { NONE, NEXT_FRAME, GAME_SECONDS, REAL_SECONDS, UNTIL, CHILD };
   Kind kind = NONE;
   double until = 0;  // seconds for the timed waits, the frame number for NEXT_FRAME
-  std::function<bool()> predicate;
 };
 
 // What the runner keeps of a started routine and of the chain of routines it awaits, so a
@@ -63,7 +64,7 @@ class Routine {
 };
 
 struct RoutinePromise {
-  RoutineWait wait;
+  std::function<bool()> predicate;  // while the routine waits in WaitUntil
   RoutineCoro parent;  // the routine awaiting this one
   RoutineCoro child;   // the routine this one awaits
   RoutineTrack* track = nullptr;  // the runner's record of the started routine at the top
@@ -87,25 +88,44 @@ struct RoutinePromise {
 };
 
 namespace detail {
+// The timed and next-frame waits: what the runner checks is written to its record.
 struct WaitAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }
   void await_suspend(RoutineCoro h) noexcept {
-    RoutinePromise& p = h.promise();
-    if (p.track) {
-      p.track->kind = wait.kind;
-      p.track->until = wait.until;
+    if (RoutineTrack* t = h.promise().track) {
+      t->kind = wait.kind;
+      t->until = wait.until;
     }
-    p.wait = std::move(wait);
+  }
+  void await_resume() const noexcept {}
+};
+// WaitUntil: the predicate stays with the waiting routine until it is resumed.
+struct UntilAwaiter {
+  std::function<bool()> predicate;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(RoutineCoro h) noexcept {
+    RoutinePromise& p = h.promise();
+    p.predicate = std::move(predicate);
+    if (p.track) {
+      p.track->kind = RoutineWait::UNTIL;
+      p.track->until = 0;
+    }
   }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
 
-detail::WaitAwaiter NextFrame();
-detail::WaitAwaiter WaitForSeconds(double seconds);
-detail::WaitAwaiter WaitForSecondsRealtime(double seconds);
-detail::WaitAwaiter WaitUntil(std::function<bool()> predicate);
+inline detail::WaitAwaiter NextFrame() {
+  return {RoutineWait{RoutineWait::NEXT_FRAME, static_cast<double>(Time::frameCount)}};
+}
+inline detail::WaitAwaiter WaitForSeconds(double seconds) {
+  return {RoutineWait{RoutineWait::GAME_SECONDS, Time::time + seconds}};
+}
+inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
+  return {RoutineWait{RoutineWait::REAL_SECONDS, Time::realtimeSinceStartup + seconds}};
+}
+detail::UntilAwaiter WaitUntil(std::function<bool()> predicate);
 
 class Component;
 

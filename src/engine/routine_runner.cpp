@@ -33,7 +33,7 @@ bool RoutineRunner::Ready(const RoutineTrack& t) {
     case RoutineWait::GAME_SECONDS: return Time::time + kTimeTolerance >= t.until;
     case RoutineWait::REAL_SECONDS: return Time::realtimeSinceStartup + kTimeTolerance >= t.until;
     case RoutineWait::UNTIL: {
-      const auto& predicate = t.leaf.promise().wait.predicate;
+      const auto& predicate = t.leaf.promise().predicate;
       return !predicate || predicate();
     }
     case RoutineWait::CHILD: return false;
@@ -45,7 +45,7 @@ bool RoutineRunner::Resume(Record& r) {
   RoutineTrack& t = r.track;
   if (!Ready(t)) return true;
   RoutineCoro leaf = t.leaf;
-  leaf.promise().wait = RoutineWait{};
+  if (t.kind == RoutineWait::UNTIL) leaf.promise().predicate = nullptr;
   t.kind = RoutineWait::NONE;
   r.running = true;
   leaf.resume();

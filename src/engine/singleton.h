@@ -15,11 +15,25 @@ namespace ev {
 template <class T>
 class Singleton : public Component {
  public:
+  // The kept instance is one load on every call; only a miss takes the lock and searches.
   static T* Ins() {
+    if (T* p = instance.load(std::memory_order_acquire)) return p;
+    return Search();
+  }
+  static void SetIns(T* p) { instance.store(p, std::memory_order_release); }
+
+ protected:
+  Singleton() = default;
+  ~Singleton() override {
+    // The derived part is gone here, so compare as the base (a downcast would be undefined).
     T* p = instance.load(std::memory_order_acquire);
-    if (p) return p;
+    if (p && static_cast<Singleton*>(p) == this) instance.compare_exchange_strong(p, nullptr);
+  }
+
+ private:
+  [[gnu::noinline]] static T* Search() {
     std::lock_guard<std::mutex> lock(mutex);
-    p = instance.load(std::memory_order_relaxed);
+    T* p = instance.load(std::memory_order_relaxed);
     if (!p) {
       // A search that found nothing stands until the scene or its set of components changes:
       // a manager a scene lacks is asked for every frame.
@@ -34,17 +48,7 @@ class Singleton : public Component {
     }
     return p;
   }
-  static void SetIns(T* p) { instance.store(p, std::memory_order_release); }
 
- protected:
-  Singleton() = default;
-  ~Singleton() override {
-    // The derived part is gone here, so compare as the base (a downcast would be undefined).
-    T* p = instance.load(std::memory_order_acquire);
-    if (p && static_cast<Singleton*>(p) == this) instance.compare_exchange_strong(p, nullptr);
-  }
-
- private:
   static inline std::atomic<T*> instance{nullptr};
   static inline std::mutex mutex;
   static inline Scene* missScene = nullptr;  // guarded by mutex
