@@ -313,25 +313,31 @@ void Entity::PerformMove() {
 
   Node& node = GetNode();
   const bool alive = GetCurHealth() > 0;
+  Vec3 p = node.Position();
+  bool moved = false;
   if (alive || State == StateTypes::PUSHED) {
     Vec2 d = GetMoveDir();
     if (State != StateTypes::PUSHED) d += extraDir;
     if (s != 0 && (d.x != 0 || d.y != 0)) {
-      Vec3 p = node.Position();
       p.x += s * d.x * dt;
       p.y += s * d.y * dt;
-      node.SetPosition(p);
+      moved = true;
     }
+  }
+  // A node at the root takes the position as it is given: the step and the clamp below can
+  // be written once. Under a parent the position read back is the one that was stored.
+  if (moved && node.Parent()) {
+    node.SetPosition(p);
+    p = node.Position();
+    moved = false;
   }
 
   const CombatContext::Field field = CombatContext::GetField();
-  {
-    Vec3 p = node.Position();
-    if (p.x < field.playLeft || p.x > field.playRight) {
-      p.x = std::clamp(p.x, field.playLeft + 0.1f, field.playRight - 0.1f);
-      node.SetPosition(p);
-    }
+  if (p.x < field.playLeft || p.x > field.playRight) {
+    p.x = std::clamp(p.x, field.playLeft + 0.1f, field.playRight - 0.1f);
+    moved = true;
   }
+  if (moved) node.SetPosition(p);
 
   const Vec3 absSprite{std::fabs(spriteDefaultScale.x), std::fabs(spriteDefaultScale.y), spriteDefaultScale.z};
   if (State == StateTypes::PUSHED) {

@@ -148,18 +148,23 @@ Routine A_Projectile::Execute(Entity* shooter, Skill*) {
 }
 
 Routine A_Projectile::ConstantFlight(Entity* p, Ref<Entity> shooter, Ref<Entity> target, Vec2 aim) {
-  Vec2 dir = (aim - p->Position()).Normalized();
+  Node& node = p->GetNode();
+  Vec2 dir = (aim - node.Position2D()).Normalized();
   float life = 0, acc = 0;
   bool impact = false;
   const float lifeSpan = LifeSpan();
-  while (!impact && life < lifeSpan && (KeepGoingIfTargetDied || Vec2::Distance(p->Position(), aim) > 0.2f)) {
-    life += Dt();
-    if (TargetType == TargetTypes::AUTO_AIM && shooter && target) {
-      aim = target->Position();
-      dir = (aim - p->Position()).Normalized();
+  while (!impact && life < lifeSpan && (KeepGoingIfTargetDied || Vec2::Distance(node.Position2D(), aim) > 0.2f)) {
+    const float dt = Dt();
+    life += dt;
+    // Nothing below until the wait can end the target, so it is looked up once a frame.
+    Entity* t = target.Get();
+    const Vec2 at = node.Position2D();
+    if (TargetType == TargetTypes::AUTO_AIM && t && shooter) {
+      aim = t->Position();
+      dir = (aim - at).Normalized();
     }
-    if (!target || KeepGoingIfTargetDied) p->GetNode().SetPosition(Vec3{p->Position() + dir * (Dt() * TravelSpeed), 0});
-    else p->GetNode().SetPosition(Vec3{Vec2::MoveTowards(p->Position(), aim, Dt() * TravelSpeed), 0});
+    if (!t || KeepGoingIfTargetDied) node.SetPosition(Vec3{at + dir * (dt * TravelSpeed), 0});
+    else node.SetPosition(Vec3{Vec2::MoveTowards(at, aim, dt * TravelSpeed), 0});
     if (CheckForImpact && CheckDue(acc, 0.125f)) impact = RecordImpact(p, shooter);
     co_await NextFrame();
   }
