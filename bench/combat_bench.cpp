@@ -28,7 +28,8 @@
 namespace ev {
 namespace {
 
-constexpr int kVolley = 5;  // projectiles per turret volley
+constexpr int kVolley = 5;         // projectiles per turret volley
+constexpr int kSettleFrames = 1800;  // 30 game seconds
 
 AssetDatabase& Content() {
   static std::unique_ptr<AssetDatabase> db = [] {
@@ -100,6 +101,10 @@ class Field {
         if (frame >= static_cast<int>(i * 240 / turrets.size())) Fire(turrets[i], i);
       Frame();
     }
+    // The enemies close in and pack around the heroes over the first half minute, and a
+    // frame costs more as the crowd gets denser: measure the fight once it has settled, so
+    // a figure does not depend on how many frames a run lasts.
+    for (int frame = 0; frame < kSettleFrames; ++frame) Frame();
     heroHits = 0;
   }
   ~Field() {

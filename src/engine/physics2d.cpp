@@ -208,16 +208,21 @@ struct Physics2D::Grid {
 
   // The step's pair search. Bodies at most a pair cell wide are sorted afresh into dense
   // grids (the step's bodies stay put while it runs), one per size tier, so that a cell and
-  // its neighbours are runs of one array, with the bounds the first test reads. Two
-  // bodies of one tier that touch lie in the same or neighbouring cells; a body of the coarse
-  // tier finds the fine ones in the cells its bounds reach, grown by half a fine cell.
-  static constexpr float kPairCell = 1.0f;
+  // its neighbours are runs of one array, with what the first tests read (bounds, and a
+  // circle's centre and radius). Two bodies of one tier that touch lie in the same or
+  // neighbouring cells; a body of a coarser tier finds those of each finer one in the cells
+  // its bounds reach, grown by half the finer tier's cell.
+  static constexpr int kTiers = 3;
+  static constexpr float kFinestPairCell = 0.5f;
+  static constexpr float kPairCell = kFinestPairCell * (1 << (kTiers - 1));  // the widest tiered body
   static constexpr float kFar = 1e6f;
   struct Tier {
     float cell = 0;
     float lowX = 0, lowY = 0;
     int w = 0, h = 0;
-    std::vector<float> minX, minY, maxX, maxY;
+    std::vector<float> minX, minY, maxX, maxY, cx, cy, r;
+    std::vector<uint64_t> id;
+    std::vector<uint8_t> circle;
     std::vector<ColliderBody*> body;
     std::vector<uint32_t> start;  // per cell, its first place; one more at the end
     std::vector<uint32_t> cellOf, next;
@@ -253,26 +258,30 @@ struct Physics2D::Grid {
         ++start[cellOf[i] + 1];
       }
       for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-      for (auto* v : {&minX, &minY, &maxX, &maxY}) v->resize(n);
+      for (auto* v : {&minX, &minY, &maxX, &maxY, &cx, &cy, &r}) v->resize(n);
+      id.resize(n);
+      circle.resize(n);
       body.resize(n);
       next.assign(start.begin(), start.end() - 1);
       for (size_t i = 0; i < n; ++i) {
         const uint32_t at = next[cellOf[i]]++;
         ColliderBody* b = members[i];
         minX[at] = b->minX, minY[at] = b->minY, maxX[at] = b->maxX, maxY[at] = b->maxY;
+        cx[at] = b->center.x, cy[at] = b->center.y, r[at] = b->radius;
+        id[at] = b->id;
+        circle[at] = b->isCircle;
         body[at] = b;
       }
     }
   };
-  Tier fine, coarse;
+  std::array<Tier, kTiers> tiers;
   std::vector<ColliderBody*> large;
 
   // Calls visit(tierA, i, tierB, j) once for every pair of tiered bodies whose bounds meet,
   // and fills `large` with the bodies too wide for the tiers.
   template <class Visit>
   void ForEachCloseTieredPair(Visit visit) {
-    fine.members.clear();
-    coarse.members.clear();
+    for (Tier& t : tiers) t.members.clear();
     large.clear();
     for (Collider2D* c : *everyone) {
       ColliderBody* b = c->body;
@@ -281,48 +290,58 @@ struct Physics2D::Grid {
       // Far out (beyond a million units) a body goes the general way, whose cells are clamped.
       const float size = std::max(b->maxX - b->minX, b->maxY - b->minY);
       const bool far = std::max({-b->minX, b->maxX, -b->minY, b->maxY}) > kFar;
-      const bool isLarge = far || size > kPairCell;
-      b->pairing = isLarge ? ColliderBody::Pairing::LARGE : ColliderBody::Pairing::TIERED;
-      (isLarge ? large : size <= kPairCell / 2 ? fine.members : coarse.members).push_back(b);
+      if (far || size > kPairCell) {
+        b->pairing = ColliderBody::Pairing::LARGE;
+        large.push_back(b);
+        continue;
+      }
+      b->pairing = ColliderBody::Pairing::TIERED;
+      int t = 0;
+      while (t < kTiers - 1 && size > kFinestPairCell * static_cast<float>(1 << t)) ++t;
+      tiers[t].members.push_back(b);
     }
-    fine.Build(kPairCell / 2);
-    coarse.Build(kPairCell);
+    for (int t = 0; t < kTiers; ++t) tiers[t].Build(kFinestPairCell * static_cast<float>(1 << t));
+    // Without branches: whether two boxes meet is as good as a coin toss in a crowd.
     auto meet = [](const Tier& a, uint32_t i, const Tier& b, uint32_t j) {
-      return !(a.minX[i] > b.maxX[j] + kSpare || b.minX[j] > a.maxX[i] + kSpare || a.minY[i] > b.maxY[j] + kSpare ||
-               b.minY[j] > a.maxY[i] + kSpare);
+      return (a.minX[i] <= b.maxX[j] + kSpare) & (b.minX[j] <= a.maxX[i] + kSpare) & (a.minY[i] <= b.maxY[j] + kSpare) &
+             (b.minY[j] <= a.maxY[i] + kSpare);
     };
     static constexpr int kAhead[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (Tier* t : {&fine, &coarse})
-      for (int y = 0; y < t->h; ++y)
-        for (int x = 0; x < t->w; ++x) {
-          const size_t c = static_cast<size_t>(y) * t->w + x;
-          const uint32_t b0 = t->start[c], b1 = t->start[c + 1];
+    for (Tier& t : tiers)
+      for (int y = 0; y < t.h; ++y)
+        for (int x = 0; x < t.w; ++x) {
+          const size_t c = static_cast<size_t>(y) * t.w + x;
+          const uint32_t b0 = t.start[c], b1 = t.start[c + 1];
           if (b0 == b1) continue;
           for (uint32_t i = b0; i < b1; ++i)
             for (uint32_t j = i + 1; j < b1; ++j)
-              if (meet(*t, i, *t, j)) visit(*t, i, *t, j);
+              if (meet(t, i, t, j)) visit(t, i, t, j);
           for (const auto& d : kAhead) {
             const int nx = x + d[0], ny = y + d[1];
-            if (nx < 0 || nx >= t->w || ny >= t->h) continue;
-            const size_t o = static_cast<size_t>(ny) * t->w + nx;
-            const uint32_t o0 = t->start[o], o1 = t->start[o + 1];
+            if (nx < 0 || nx >= t.w || ny >= t.h) continue;
+            const size_t o = static_cast<size_t>(ny) * t.w + nx;
+            const uint32_t o0 = t.start[o], o1 = t.start[o + 1];
             for (uint32_t i = b0; i < b1; ++i)
               for (uint32_t j = o0; j < o1; ++j)
-                if (meet(*t, i, *t, j)) visit(*t, i, *t, j);
+                if (meet(t, i, t, j)) visit(t, i, t, j);
           }
         }
-    if (fine.w == 0) return;
-    const float grow = fine.cell / 2 + kSpare;
-    for (uint32_t i = 0; i < coarse.body.size(); ++i) {
-      const int x0 = fine.CellX(coarse.minX[i] - grow), x1 = fine.CellX(coarse.maxX[i] + grow);
-      const int y0 = fine.CellY(coarse.minY[i] - grow), y1 = fine.CellY(coarse.maxY[i] + grow);
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          const size_t c = static_cast<size_t>(y) * fine.w + x;
-          for (uint32_t j = fine.start[c]; j < fine.start[c + 1]; ++j)
-            if (meet(coarse, i, fine, j)) visit(coarse, i, fine, j);
+    for (int k = 1; k < kTiers; ++k)
+      for (int f = 0; f < k; ++f) {
+        const Tier& coarse = tiers[k];
+        const Tier& fine = tiers[f];
+        if (fine.w == 0) continue;
+        const float grow = fine.cell / 2 + kSpare;
+        for (uint32_t i = 0; i < coarse.body.size(); ++i) {
+          const int x0 = fine.CellX(coarse.minX[i] - grow), x1 = fine.CellX(coarse.maxX[i] + grow);
+          const int y0 = fine.CellY(coarse.minY[i] - grow), y1 = fine.CellY(coarse.maxY[i] + grow);
+          for (int y = y0; y <= y1; ++y) {
+            const size_t row = static_cast<size_t>(y) * fine.w;
+            for (uint32_t j = fine.start[row + x0]; j < fine.start[row + x1 + 1]; ++j)
+              if (meet(coarse, i, fine, j)) visit(coarse, i, fine, j);
+          }
         }
-    }
+      }
   }
 };
 
@@ -541,18 +560,31 @@ void Physics2D::FindPairs() {
   fresh.clear();
   // For two bodies whose bounds meet; the overlap test takes the older one first, as every
   // test of a pair does (the sums can round differently the other way round).
-  auto touch = [&](ColliderBody& x, ColliderBody& y) {
-    ColliderBody& older = x.id < y.id ? x : y;
-    ColliderBody& newer = x.id < y.id ? y : x;
-    if (!BodiesOverlap(older, newer)) return;
+  auto overlapping = [&](ColliderBody& older, ColliderBody& newer) {
     if (ColliderBody::Link* l = older.LinkTo(newer.id)) {
       contacts[l->contact].seen = pass;
       return;
     }
     fresh.push_back({PairKey{older.id, newer.id}, older.c, newer.c});
   };
-  grid->ForEachCloseTieredPair(
-      [&](const Grid::Tier& a, uint32_t i, const Grid::Tier& b, uint32_t j) { touch(*a.body[i], *b.body[j]); });
+  auto touch = [&](ColliderBody& x, ColliderBody& y) {
+    ColliderBody& older = x.id < y.id ? x : y;
+    ColliderBody& newer = x.id < y.id ? y : x;
+    if (BodiesOverlap(older, newer)) overlapping(older, newer);
+  };
+  grid->ForEachCloseTieredPair([&](const Grid::Tier& a, uint32_t i, const Grid::Tier& b, uint32_t j) {
+    // Two circles are tested on the tiers' copies of their centres and radii.
+    if (a.circle[i] & b.circle[j]) {
+      const bool aOlder = a.id[i] < b.id[j];
+      const Grid::Tier& o = aOlder ? a : b;
+      const Grid::Tier& w = aOlder ? b : a;
+      const uint32_t oi = aOlder ? i : j, wi = aOlder ? j : i;
+      if (CirclesOverlap({o.cx[oi], o.cy[oi]}, o.r[oi], {w.cx[wi], w.cy[wi]}, w.r[wi]))
+        overlapping(*o.body[oi], *w.body[wi]);
+      return;
+    }
+    touch(*a.body[i], *b.body[j]);
+  });
   // Each large body against everything near it; a pair of two large bodies is taken by the
   // older one.
   for (ColliderBody* big : grid->large) {
