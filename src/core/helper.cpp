@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -24,9 +25,16 @@ constexpr int kSignificantDigits = 15;
 
 // Splits |value| (finite, non-zero) into its 15 significant digits and the position of the
 // decimal point: |value| ~ 0.digits * 10^pointPos.
+// "d.dddddddddddddde+XX", correctly rounded (what printf's %.14e gives, without its cost).
+size_t ScientificText(double value, char (&buf)[64]) {
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, kSignificantDigits - 1);
+  *r.ptr = '\0';
+  return static_cast<size_t>(r.ptr - buf);
+}
+
 void SignificantDigits(double value, std::string& digits, int& pointPos) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, std::fabs(value));
+  ScientificText(std::fabs(value), buf);
   digits.clear();
   for (const char* p = buf; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits.push_back(*p);
@@ -37,8 +45,13 @@ void SignificantDigits(double value, std::string& digits, int& pointPos) {
 double ToSignificantDigits(double value) {
   if (!std::isfinite(value) || value == 0) return value;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, value);
-  return std::strtod(buf, nullptr);
+  const size_t n = ScientificText(value, buf);
+  double back = value;
+  // Past the range (a value rounded up beyond the largest double, or down below the smallest)
+  // it becomes infinity or zero, as strtod would make it.
+  if (std::from_chars(buf, buf + n, back).ec == std::errc::result_out_of_range)
+    return std::copysign(std::fabs(value) > 1 ? std::numeric_limits<double>::infinity() : 0.0, value);
+  return back;
 }
 
 std::string GroupThousands(const std::string& integerDigits) {
