@@ -18,13 +18,16 @@ class Singleton : public Component {
   // The kept instance is one load on every call; only a miss takes the lock and searches.
   static T* Ins() {
     if (T* p = instance.load(std::memory_order_acquire)) return p;
+    // No T exists anywhere: nothing to search (a manager a scene lacks is asked for often).
+    if (alive.load(std::memory_order_acquire) == 0) return nullptr;
     return Search();
   }
   static void SetIns(T* p) { instance.store(p, std::memory_order_release); }
 
  protected:
-  Singleton() = default;
+  Singleton() { alive.fetch_add(1, std::memory_order_acq_rel); }
   ~Singleton() override {
+    alive.fetch_sub(1, std::memory_order_acq_rel);
     // The derived part is gone here, so compare as the base (a downcast would be undefined).
     T* p = instance.load(std::memory_order_acquire);
     if (p && static_cast<Singleton*>(p) == this) instance.compare_exchange_strong(p, nullptr);
@@ -50,6 +53,7 @@ class Singleton : public Component {
   }
 
   static inline std::atomic<T*> instance{nullptr};
+  static inline std::atomic<int> alive{0};  // Ts constructed and not yet destroyed
   static inline std::mutex mutex;
   static inline Scene* missScene = nullptr;  // guarded by mutex
   static inline uint64_t missVersion = 0;
