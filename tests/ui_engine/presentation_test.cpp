@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "engine/object_pool.h"
 #include "engine/input.h"
@@ -40,6 +41,78 @@ TEST_F(PresentationTest, SpriteReadsPrefabFieldsAndMaterial) {
   EXPECT_NE(std::find(Sprite::Enabled().begin(), Sprite::Enabled().end(), s), Sprite::Enabled().end());
   n->SetActive(false);
   EXPECT_EQ(std::find(Sprite::Enabled().begin(), Sprite::Enabled().end(), s), Sprite::Enabled().end());
+}
+
+// The enabled lists stay in enabling order (a kind enabled again goes last) through every way a
+// sprite or text goes and comes back, whether the list is read after each change or only now
+// and then (gaps left by the ones that went are closed up in between).
+TEST_F(PresentationTest, EnabledListsKeepEnablingOrder) {
+  std::mt19937 rng(11);
+  std::vector<Node*> nodes;
+  std::vector<Sprite*> sprites, expectSprites;
+  std::vector<FloatingText*> texts, expectTexts;
+  for (int i = 0; i < 60; ++i) {
+    Node* n = CreateNode("N" + std::to_string(i));
+    nodes.push_back(n);
+    sprites.push_back(n->AddComponent<Sprite>());
+    texts.push_back(n->AddComponent<FloatingText>());
+    expectSprites.push_back(sprites.back());
+    expectTexts.push_back(texts.back());
+  }
+  auto drop = [](auto& list, auto* item) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
+  auto listed = [](const auto& list, auto* item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+  auto on = [](const Component* c) { return c->Enabled(); };
+  for (int step = 0; step < 3000; ++step) {
+    const size_t i = rng() % nodes.size();
+    Node* n = nodes[i];
+    Sprite* s = sprites[i];
+    FloatingText* t = texts[i];
+    switch (rng() % 4) {
+      case 0: {  // the node goes off or comes back: both of its components follow
+        const bool back = !n->ActiveSelf();
+        n->SetActive(back);
+        if (!back) {
+          drop(expectSprites, s);
+          drop(expectTexts, t);
+        } else {
+          if (on(s)) expectSprites.push_back(s);
+          if (on(t)) expectTexts.push_back(t);
+        }
+        break;
+      }
+      case 1:
+        s->SetEnabled(!on(s));
+        if (!n->ActiveSelf()) break;
+        if (on(s)) expectSprites.push_back(s);
+        else drop(expectSprites, s);
+        break;
+      case 2:
+        t->SetEnabled(!on(t));
+        if (!n->ActiveSelf()) break;
+        if (on(t)) expectTexts.push_back(t);
+        else drop(expectTexts, t);
+        break;
+      default:  // enabled twice over: listed once
+        if (n->ActiveSelf() && on(s)) {
+          EXPECT_TRUE(listed(expectSprites, s));
+          s->OnEnable();
+        }
+        break;
+    }
+    if (rng() % 7 == 0) {
+      ASSERT_EQ(Sprite::Enabled(), expectSprites) << "step " << step;
+      ASSERT_EQ(FloatingText::Enabled(), expectTexts) << "step " << step;
+    }
+  }
+  // Destroyed ones leave at the end of the frame.
+  for (size_t i = 0; i < nodes.size(); i += 3) {
+    GetScene().Destroy(nodes[i]);
+    drop(expectSprites, sprites[i]);
+    drop(expectTexts, texts[i]);
+  }
+  Step(1);
+  EXPECT_EQ(Sprite::Enabled(), expectSprites);
+  EXPECT_EQ(FloatingText::Enabled(), expectTexts);
 }
 
 TEST_F(PresentationTest, MaterialValuesKeepTheirTypeAndDefaults) {

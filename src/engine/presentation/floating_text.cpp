@@ -10,6 +10,7 @@
 namespace ev {
 
 EV_REGISTER_COMPONENT(FloatingText, "FloatingText");
+static_assert(LiveList<FloatingText>::Slotted(), "enabling and disabling stay constant-time");
 
 const std::vector<FloatingText*>& FloatingText::Enabled() { return LiveList<FloatingText>::All(); }
 

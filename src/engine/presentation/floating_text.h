@@ -3,6 +3,7 @@
 // when deactivateOnEnd). Drivers that animate the text themselves leave velocity and gravity
 // at zero and move the node.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "engine/component.h"
@@ -54,6 +55,9 @@ class FloatingText : public Component {
   void Update() override;
 
  private:
+  template <class>
+  friend class LiveList;
+  size_t liveSlot = static_cast<size_t>(-1);  // place in the enabled list
   bool running = false;
   bool playOnEnable = false;
   float progress = 0;

@@ -14,6 +14,7 @@
 namespace ev {
 
 EV_REGISTER_COMPONENT(Sprite, "Sprite");
+static_assert(LiveList<Sprite>::Slotted(), "enabling and disabling stay constant-time");
 
 void Sprite::SetMaterialFloat(const std::string& name, float value) { material[name] = value; }
 void Sprite::SetMaterialColor(const std::string& name, Color value) { material[name] = value; }

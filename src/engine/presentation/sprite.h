@@ -2,6 +2,7 @@
 // order, size in world units, and material values the renderer reads ("FlashColor" adds a
 // colour over the picture, black = none; "DissolveFade" 1 = whole, 0 = gone).
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -70,7 +71,10 @@ class Sprite : public Component, public AnimationTarget {
   void OnDisable() override;
 
  private:
+  template <class>
+  friend class LiveList;
   std::map<std::string, std::variant<float, Color>> material;
+  size_t liveSlot = static_cast<size_t>(-1);  // place in the enabled list
 };
 
 }  // namespace ev
