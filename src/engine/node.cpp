@@ -50,7 +50,11 @@ void Node::MarkMoved() {
     if (PhysicsSystem* p = scene.Physics()) p->OnNodeMoved(this);
   if (worldStale) return;  // the subtree is stale already
   worldStale = true;
+  // Children nobody has read since they were marked are stale with all below them; their
+  // bodies were queued then (a body's first sync reads the transform).
+  if (childrenStale) return;
   for (Node* ch : children) ch->MarkMoved();
+  childrenStale = true;
 }
 
 void Node::RefreshWorld() const {
@@ -66,6 +70,7 @@ void Node::RefreshWorld() const {
     worldPosition = {pp.x + rotated.x, pp.y + rotated.y, pp.z + localPosition.z * ps.z};
     worldRotation = pr + localRotation;
     worldScale = {ps.x * localScale.x, ps.y * localScale.y, ps.z * localScale.z};
+    parent->childrenStale = false;
   }
   worldStale = false;
 }

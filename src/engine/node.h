@@ -156,6 +156,9 @@ class Node {
   mutable Vec3 worldScale{1, 1, 1};
   mutable float worldRotation = 0;
   mutable bool worldStale = true;
+  // Every child is stale (so is everything below them): a move need not visit them. Cleared
+  // when a child's world transform is worked out again.
+  mutable bool childrenStale = false;
   int physicsBodies = 0;  // colliders of this node that have a body in the physics world
   uint32_t componentsVersion = 0;
   Node* parent = nullptr;

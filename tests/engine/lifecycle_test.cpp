@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/node.h"
+#include "engine/physics2d.h"
 #include "engine/prefab.h"
 #include "engine/singleton.h"
 #include "support/scene_fixture.h"
@@ -350,6 +351,69 @@ TEST_F(LifecycleTest, WorldTransformFollowsEveryChangeAbove) {
     EXPECT_NEAR(p.y, k.position.y, 1e-4f) << k.change;
     EXPECT_NEAR(c->Rotation(), k.rotation, 1e-4f) << k.change;
     EXPECT_NEAR(c->LossyScale().x, k.scale, 1e-4f) << k.change;
+  }
+}
+
+// Reads of some nodes and not others between moves: a node read after any change above it
+// must give what its chain of local transforms gives, whichever of its ancestors and
+// siblings were read in between. Positions and scales only, so the sums are exact.
+TEST_F(LifecycleTest, WorldPositionIsRightWhateverWasReadBetweenMoves) {
+  Node* root = CreateNode("Root");
+  Node* left = CreateNode("Left", root);
+  Node* right = CreateNode("Right", root);
+  Node* leaf = CreateNode("Leaf", left);
+  Node* deep = CreateNode("Deep", leaf);
+  const std::vector<Node*> nodes = {root, left, right, leaf, deep};
+  auto expected = [](const Node* n) {
+    std::vector<const Node*> chain;
+    for (const Node* p = n; p; p = p->Parent()) chain.push_back(p);
+    Vec3 pos{0, 0, 0}, scale{1, 1, 1};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const Vec3 lp = (*it)->LocalPosition(), ls = (*it)->LocalScale();
+      pos = {pos.x + lp.x * scale.x, pos.y + lp.y * scale.y, pos.z + lp.z * scale.z};
+      scale = {scale.x * ls.x, scale.y * ls.y, scale.z * ls.z};
+    }
+    return pos;
+  };
+  // step: which node moves (or is scaled) and which nodes are read afterwards.
+  struct Step {
+    int moved;
+    bool scale;
+    std::vector<int> read;
+  };
+  const std::vector<Step> steps = {
+      {0, false, {4}},     {0, false, {}},      {0, false, {1}},  {0, false, {4}}, {1, false, {3}},
+      {0, true, {2}},      {0, false, {0}},     {1, false, {}},   {0, false, {4}}, {3, false, {1, 2}},
+      {0, false, {3}},     {0, false, {0, 4}},  {2, true, {0}},   {1, true, {3}},  {0, false, {}},
+      {0, false, {2, 3}},  {3, false, {}},      {0, false, {4}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    Node* n = nodes[static_cast<size_t>(steps[i].moved)];
+    const float f = static_cast<float>(i + 1);
+    if (steps[i].scale) n->SetLocalScale({f / 4, 2, 1});
+    else n->SetLocalPosition({f, -f / 2, 0});
+    for (int r : steps[i].read)
+      EXPECT_EQ(nodes[static_cast<size_t>(r)]->Position(), expected(nodes[static_cast<size_t>(r)]))
+          << "step " << i << ", node " << nodes[static_cast<size_t>(r)]->name;
+  }
+  for (Node* n : nodes) EXPECT_EQ(n->Position(), expected(n)) << n->name;
+}
+
+// A body on a child follows its parent's moves also when only the parent is read between
+// them (the child's transform is not worked out until the world syncs the body).
+TEST_F(LifecycleTest, ABodyOnAChildFollowsMovesOfAParentReadInBetween) {
+  Physics2D* physics = Physics2D::Of(GetScene());
+  Node* parent = CreateNode("Parent");
+  Node* child = CreateNode("Child", parent);
+  child->SetLocalPosition({0, 2, 0});
+  child->AddComponent<Collider2D>();  // radius 0.5
+  Step();
+  for (float x : {3.0f, 6.0f, 9.0f}) {
+    parent->SetLocalPosition({x, 0, 0});
+    EXPECT_EQ(parent->Position().x, x);
+    parent->SetLocalPosition({x + 1, 0, 0});
+    EXPECT_EQ(physics->OverlapCircle({x + 1, 2}, 0.1f).size(), 1u) << x;
+    EXPECT_TRUE(physics->OverlapCircle({x, 2}, 0.1f).empty()) << x;
   }
 }
 
