@@ -161,6 +161,7 @@ class Node {
   mutable bool childrenStale = false;
   int physicsBodies = 0;  // colliders of this node that have a body in the physics world
   uint32_t componentsVersion = 0;
+  uint64_t sceneOrder = 0;  // creation number in its scene
   Node* parent = nullptr;
   std::vector<Node*> children;
   std::vector<std::unique_ptr<Component>> components;

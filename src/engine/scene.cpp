@@ -25,6 +25,37 @@ inline bool Scene::Runs(const Component* c) {
 
 bool Scene::LaterFirst(const Component* a, const Component* b) { return a->sequence > b->sequence; }
 
+namespace {
+// The place of the entry numbered `number` in a list kept beside its numbers, or npos.
+size_t PlaceOf(const std::vector<uint64_t>& order, uint64_t number) {
+  auto it = std::lower_bound(order.begin(), order.end(), number);
+  return it != order.end() && *it == number ? static_cast<size_t>(it - order.begin()) : std::string::npos;
+}
+// Nulls the entry (when listed) and notes the first gap.
+void Unlist(std::vector<Component*>& items, const std::vector<uint64_t>& order, uint64_t number, size_t& firstGap) {
+  const size_t at = PlaceOf(order, number);
+  if (at == std::string::npos) return;
+  items[at] = nullptr;
+  firstGap = std::min(firstGap, at);
+}
+// Closes the null gaps from firstGap on; entries keep their order.
+template <class P>
+void CloseGaps(std::vector<P>& items, std::vector<uint64_t>& order, size_t firstGap) {
+  if (firstGap >= items.size()) return;
+  size_t to = firstGap;
+  for (size_t from = firstGap; from < items.size(); ++from)
+    if (items[from]) {
+      if (to != from) {
+        items[to] = std::move(items[from]);
+        order[to] = order[from];
+      }
+      ++to;
+    }
+  items.resize(to);
+  order.resize(to);
+}
+}  // namespace
+
 Scene::Scene(std::string n) : name(std::move(n)) {
   if (LiveScenes().empty()) Time::Reset();
   LiveScenes().push_back(this);
@@ -66,6 +97,8 @@ Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().b
 Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
   nodes.push_back(std::make_unique<Node>(*this, nodeName));
   Node* n = nodes.back().get();
+  n->sceneOrder = nextNodeOrder++;
+  nodeOrder.push_back(n->sceneOrder);
   ++Node::structureVersion;
   if (parent) {
     n->parent = parent;
@@ -78,8 +111,15 @@ Node* Scene::CreateNode(const std::string& nodeName, Node* parent) {
 void Scene::Register(Component* c) {
   c->sequence = nextSequence++;
   all.push_back(c);
-  if (c->phases & Component::UPDATE_PHASE) updateList.push_back(c);
-  if (c->phases & Component::LATE_UPDATE_PHASE) lateUpdateList.push_back(c);
+  allOrder.push_back(c->sequence);
+  if (c->phases & Component::UPDATE_PHASE) {
+    updateList.push_back(c);
+    updateOrder.push_back(c->sequence);
+  }
+  if (c->phases & Component::LATE_UPDATE_PHASE) {
+    lateUpdateList.push_back(c);
+    lateUpdateOrder.push_back(c->sequence);
+  }
 }
 
 void Scene::QueueStart(Component* c) {
@@ -190,13 +230,38 @@ void Scene::Tick(double realDeltaTime) {
   if (timed) FrameTiming::EndTick(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
 }
 
-void Scene::DropReleased() {
-  auto releasedComponent = [](const Component* c) { return c->released; };
-  for (auto* list : {&all, &updateList, &lateUpdateList, &startQueue})
-    list->erase(std::remove_if(list->begin(), list->end(), releasedComponent), list->end());
-  std::make_heap(startQueue.begin(), startQueue.end(), LaterFirst);
-  nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<Node>& n) { return n->released; }),
-              nodes.end());
+void Scene::DropReleased(const std::vector<Component*>& components, const std::vector<Node*>& freedNodes) {
+  size_t allGap = all.size(), updateGap = updateList.size(), lateGap = lateUpdateList.size();
+  auto drop = [&](const Component* c) {
+    Unlist(all, allOrder, c->sequence, allGap);
+    if (c->phases & Component::UPDATE_PHASE) Unlist(updateList, updateOrder, c->sequence, updateGap);
+    if (c->phases & Component::LATE_UPDATE_PHASE) Unlist(lateUpdateList, lateUpdateOrder, c->sequence, lateGap);
+  };
+  for (const Component* c : components) drop(c);
+  for (const Node* n : freedNodes)
+    for (const auto& c : n->components) drop(c.get());
+  CloseGaps(all, allOrder, allGap);
+  CloseGaps(updateList, updateOrder, updateGap);
+  CloseGaps(lateUpdateList, lateUpdateOrder, lateGap);
+  // Few wait for their start: the queue is searched.
+  const auto queued = startQueue.size();
+  startQueue.erase(std::remove_if(startQueue.begin(), startQueue.end(), [](const Component* c) { return c->released; }),
+                   startQueue.end());
+  if (startQueue.size() != queued) std::make_heap(startQueue.begin(), startQueue.end(), LaterFirst);
+  if (freedNodes.empty()) return;
+  // The nodes leave the list first and are freed after, in list order.
+  std::vector<std::unique_ptr<Node>> freed;
+  freed.reserve(freedNodes.size());
+  size_t nodeGap = nodes.size();
+  for (const Node* n : freedNodes) {
+    const size_t at = PlaceOf(nodeOrder, n->sceneOrder);
+    if (at == std::string::npos || !nodes[at]) continue;  // a node can be doomed twice over
+    freed.push_back(std::move(nodes[at]));
+    nodeGap = std::min(nodeGap, at);
+  }
+  CloseGaps(nodes, nodeOrder, nodeGap);
+  std::sort(freed.begin(), freed.end(), [](const auto& a, const auto& b) { return a->sceneOrder < b->sceneOrder; });
+  freed.clear();
 }
 
 void Scene::FlushDestroyed() {
@@ -216,7 +281,7 @@ void Scene::FlushDestroyed() {
     if (!comps.empty()) {
       ++Node::structureVersion;
       for (Component* c : comps) c->released = true;
-      DropReleased();
+      DropReleased(comps, {});
       for (Component* c : comps) {
         auto& list = c->owner->components;
         ++c->owner->componentsVersion;
@@ -267,7 +332,7 @@ void Scene::FlushDestroyed() {
         n->released = true;
         for (auto& c : n->components) c->released = true;
       }
-      DropReleased();
+      DropReleased({}, doomed);
     }
   }
   flushing = false;

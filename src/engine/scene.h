@@ -77,8 +77,9 @@ class Scene {
   // c was just enabled: it waits for its Start unless it has had one.
   void QueueStart(Component* c);
   void FlushDestroyed();
-  // Drops what is being freed (the released flags) from the lists, in one pass each.
-  void DropReleased();
+  // Takes the components and nodes being freed out of the lists (found by their creation
+  // numbers, without reading any other object) and frees the nodes.
+  void DropReleased(const std::vector<Component*>& components, const std::vector<Node*>& freedNodes);
   // The start queue's heap order: the earliest created on top.
   static bool LaterFirst(const Component* a, const Component* b);
   static bool Runs(const Component* c);
@@ -86,10 +87,16 @@ class Scene {
   void EndBuild(Node* root);
 
   std::string name;
+  // Each list is in creation order beside the creation numbers of its entries (sequence for
+  // components), so an entry is found by a binary search over the numbers.
   std::vector<std::unique_ptr<Node>> nodes;
-  std::vector<Component*> all;  // every live component, creation order
-  // The components whose type overrides the hook, creation order (the order hooks run in).
+  std::vector<uint64_t> nodeOrder;
+  uint64_t nextNodeOrder = 0;
+  std::vector<Component*> all;  // every live component
+  std::vector<uint64_t> allOrder;
+  // The components whose type overrides the hook (the order hooks run in).
   std::vector<Component*> updateList, lateUpdateList;
+  std::vector<uint64_t> updateOrder, lateUpdateOrder;
   // Enabled components waiting for Start: a heap, smallest sequence on top.
   std::vector<Component*> startQueue, startDeferred;
   uint64_t nextSequence = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,123 @@ TEST_F(LifecycleTest, CurrentSceneSurvivesScenesEndingOutOfOrder) {
   EXPECT_EQ(Scene::Current(), b.get());
   b.reset();
   EXPECT_EQ(Scene::Current(), fixtureScene) << "never a scene that is gone";
+}
+
+// Per-frame hooks that note which component ran, for the order test below.
+struct Ticker : Component {
+  Ticker(Log* l, std::string t) : log(l), tag(std::move(t)) {}
+  Log* log;
+  std::string tag;
+  void Update() override { log->push_back(tag + " U"); }
+};
+struct LateTicker : Component {
+  LateTicker(Log* l, std::string t) : log(l), tag(std::move(t)) {}
+  Log* log;
+  std::string tag;
+  void LateUpdate() override { log->push_back(tag + " L"); }
+};
+struct Inert : Component {};
+
+// Nodes, subtrees and single components are destroyed in random rounds (a child and then its
+// parent in one frame, the same node twice, components of a node that goes too) while new ones
+// keep coming. Every frame after, the survivors' hooks run in creation order, the node count
+// and the type search agree with what is left, and nothing freed is touched (the sanitizer).
+TEST_F(LifecycleTest, WhatIsDestroyedLeavesAndTheRestKeepsCreationOrder) {
+  struct Made {
+    Component* c;
+    std::string tag;
+    int kind;  // 0 update, 1 late update, 2 neither
+    size_t node;
+    bool alive = true;
+  };
+  struct NodeMade {
+    Node* n;
+    int parent;
+    bool alive = true;
+  };
+  std::mt19937 rng(5);
+  std::vector<Made> comps;
+  std::vector<NodeMade> nodes;
+  int counter = 0;
+  auto addComponent = [&](size_t ni) {
+    const int kind = static_cast<int>(rng() % 3);
+    const std::string tag = "c" + std::to_string(counter++);
+    Node* n = nodes[ni].n;
+    Component* c = kind == 0   ? static_cast<Component*>(n->AddComponent<Ticker>(&log, tag))
+                   : kind == 1 ? static_cast<Component*>(n->AddComponent<LateTicker>(&log, tag))
+                               : n->AddComponent<Inert>();
+    comps.push_back({c, tag, kind, ni});
+  };
+  auto addNode = [&] {
+    std::vector<size_t> living;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].alive) living.push_back(i);
+    const int parent = (!living.empty() && rng() % 3) ? static_cast<int>(living[rng() % living.size()]) : -1;
+    Node* n = CreateNode("n" + std::to_string(nodes.size()), parent >= 0 ? nodes[static_cast<size_t>(parent)].n : nullptr);
+    nodes.push_back({n, parent});
+    for (int k = static_cast<int>(rng() % 3); k >= 0; --k) addComponent(nodes.size() - 1);
+  };
+  auto below = [&](size_t ni, size_t root) {
+    for (int p = static_cast<int>(ni); p >= 0; p = nodes[static_cast<size_t>(p)].parent)
+      if (static_cast<size_t>(p) == root) return true;
+    return false;
+  };
+  for (int i = 0; i < 80; ++i) addNode();
+  const size_t before = GetScene().NodeCount();
+  for (int round = 0; round < 40; ++round) {
+    for (int k = 0; k < 6; ++k) {
+      const size_t ni = rng() % nodes.size();
+      if (!nodes[ni].alive) {
+        GetScene().Destroy(nodes[ni].n);  // destroyed already: nothing happens
+        continue;
+      }
+      switch (rng() % 4) {
+        case 0:
+        case 1:  // a node and all below it
+          GetScene().Destroy(nodes[ni].n);
+          if (rng() % 2 && nodes[ni].parent >= 0 && nodes[static_cast<size_t>(nodes[ni].parent)].alive)
+            GetScene().Destroy(nodes[static_cast<size_t>(nodes[ni].parent)].n);  // and then its parent
+          break;
+        case 2: {  // one component
+          std::vector<size_t> mine;
+          for (size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].alive && comps[i].node == ni) mine.push_back(i);
+          if (!mine.empty()) {
+            const size_t ci = mine[rng() % mine.size()];
+            GetScene().Destroy(comps[ci].c);
+            comps[ci].alive = false;
+          }
+          break;
+        }
+        default: addNode(); break;
+      }
+      // What the destruction reaches: every node whose chain meets a destroyed node.
+      for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].alive)
+          for (size_t r = 0; r < nodes.size(); ++r)
+            if (nodes[r].n && nodes[r].alive && nodes[r].n->IsDestroyed() && below(i, r)) nodes[i].alive = false;
+      for (Made& m : comps)
+        if (!nodes[m.node].alive) m.alive = false;
+    }
+    Step(1);  // frees them at its end
+    log.clear();
+    Step(1);
+    Log expected;
+    for (const Made& m : comps)
+      if (m.alive && m.kind == 0) expected.push_back(m.tag + " U");
+    for (const Made& m : comps)
+      if (m.alive && m.kind == 1) expected.push_back(m.tag + " L");
+    ASSERT_EQ(log, expected) << "round " << round;
+    size_t living = 0;
+    for (const NodeMade& n : nodes) living += n.alive;
+    ASSERT_EQ(GetScene().NodeCount(), before - 80 + living) << "round " << round;
+    std::vector<Ticker*> tickers;
+    for (const Made& m : comps)
+      if (m.alive && m.kind == 0) tickers.push_back(static_cast<Ticker*>(m.c));
+    ASSERT_EQ(GetScene().FindObjectsOfType<Ticker>(true), tickers) << "round " << round;
+    for (NodeMade& n : nodes)
+      if (!n.alive) n.n = nullptr;  // freed
+  }
 }
 
 }  // namespace
