@@ -652,18 +652,23 @@ void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
   if (!to) return;
   Node& n = to->GetNode();
   if (n.IsDestroyed()) return;
-  // A snapshot: handlers may add or remove components.
-  const size_t from = targets.size();
-  for (auto& comp : n.Components())
-    if (!comp->IsDestroyed() && comp->HasPhase(Component::TRIGGER_PHASE)) targets.push_back(comp.get());
-  for (size_t i = from; i < targets.size(); ++i) {
-    Component* comp = targets[i];
+  if (!to->receiversKnown || to->receiversVersion != n.ComponentsVersion()) {
+    to->receivers.clear();
+    for (auto& comp : n.Components())
+      if (comp->HasPhase(Component::TRIGGER_PHASE)) to->receivers.push_back(comp.get());
+    to->receiversVersion = n.ComponentsVersion();
+    to->receiversKnown = true;
+  }
+  // Handlers may add or remove components: those of the node as the delivery starts hear it
+  // (a removed one is still in memory until the scene's flush, and is skipped as destroyed),
+  // and the list is not rebuilt until the next delivery to this collider.
+  for (size_t i = 0; i < to->receivers.size(); ++i) {
+    Component* comp = to->receivers[i];
     if (comp->IsDestroyed() || !comp->IsActiveAndEnabled()) continue;
     if (kind == 0) comp->OnTriggerEnter(other);
     else if (kind == 1) comp->OnTriggerStay(other);
     else comp->OnTriggerExit(other);
   }
-  targets.resize(from);
 }
 
 void Physics2D::Step(double) {

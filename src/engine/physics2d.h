@@ -61,6 +61,10 @@ class Collider2D : public Component {
   uint64_t id = 0;
   int pairs = 0;        // touching pairs it is in (not yet ended)
   bool queued = false;  // waiting in the world's list of moved colliders
+  // The node's components that take trigger hooks, as of the node's components version.
+  std::vector<Component*> receivers;
+  uint32_t receiversVersion = 0;
+  bool receiversKnown = false;
 };
 
 struct RaycastHit2D {
@@ -173,7 +177,6 @@ class Physics2D : public PhysicsSystem {
   std::vector<NewPair> fresh;
   std::vector<ExitEvent> exits;
   std::vector<ExitEvent> delivering;
-  std::vector<Component*> targets;  // the receiving node's components during one delivery
   struct Hit {
     Collider2D* c;
     float d;
