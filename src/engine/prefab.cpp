@@ -47,9 +47,9 @@ const json* Prefab::FindComponent(const std::string& type) const {
 }
 
 namespace {
-Node* BuildNode(const json& desc, const std::string& fallbackName, const std::string& prefabName, Scene& scene,
+Node* BuildNode(const json& desc, const std::string& nodeName, const std::string& prefabName, Scene& scene,
                 Node* parent, AssetDatabase& db) {
-  Node* n = scene.CreateNode(desc.value("nodeName", desc.value("name", fallbackName)), parent);
+  Node* n = scene.CreateNode(nodeName, parent);
   if (auto p = desc.find("position"); p != desc.end()) n->SetLocalPosition(ReadVec3(*p, {}));
   if (auto s = desc.find("scale"); s != desc.end()) n->SetLocalScale(ReadVec3(*s, {1, 1, 1}));
   n->SetLocalRotation(JsonGet<float>(desc, "rotation", 0.0f));
@@ -72,16 +72,15 @@ Node* BuildNode(const json& desc, const std::string& fallbackName, const std::st
   }
   if (auto ch = desc.find("children"); ch != desc.end() && ch->is_array())
     for (auto& c : *ch)
-      if (c.is_object()) BuildNode(c, "Child", prefabName, scene, n, db);
+      if (c.is_object()) BuildNode(c, c.value("nodeName", c.value("name", "Child")), prefabName, scene, n, db);
   if (desc.contains("active")) n->SetActive(JsonGet<bool>(desc, "active", true));
   return n;
 }
 }  // namespace
 
 Node* Prefab::Build(Scene& scene, Node* parent, AssetDatabase& db) const {
-  json desc = root;
-  desc["nodeName"] = root.value("nodeName", name);
-  return BuildNode(desc, name, name, scene, parent, db);
+  // The root is named after the prefab unless it names itself ("nodeName").
+  return BuildNode(root, root.value("nodeName", name), name, scene, parent, db);
 }
 
 Node* Scene::Instantiate(const Prefab& prefab, Node* parent) {
