@@ -21,6 +21,7 @@ void PopoffTextManager::OnDestroy() {
   if (Ins() == this) SetIns(nullptr);
   numbers.clear();
   freeFlags.clear();
+  firstMaybeFree = 0;
 }
 
 size_t PopoffTextManager::ActiveCount() const {
@@ -33,8 +34,9 @@ size_t PopoffTextManager::ActiveCount() const {
 UIDamageNumber* PopoffTextManager::ShowText(const std::string& text, Vec2 screenPos, Color color, float gravity,
                                             float lifeTime, float startScale, float speed) {
   if (!ShowDamageNumbers) return nullptr;
-  // The first free number, as the numbers themselves say (each reports when it is free again).
-  size_t at = 0;
+  // The first free number, as the numbers themselves say (each reports when it is free again);
+  // none below firstMaybeFree is.
+  size_t at = firstMaybeFree;
   while (at < freeFlags.size() && !freeFlags[at]) ++at;
   UIDamageNumber* free = nullptr;
   if (at < numbers.size()) {
@@ -49,6 +51,7 @@ UIDamageNumber* PopoffTextManager::ShowText(const std::string& text, Vec2 screen
     freeFlags.push_back(0);
   }
   freeFlags[at] = 0;
+  firstMaybeFree = at + 1;
   free->StartNumber(text, screenPos, color, gravity, lifeTime, startScale, speed, CombatContext::ScreenWidth());
   OnNumberShown().Raise(*free);
   return free;

@@ -2,6 +2,7 @@
 // it at a screen position with text, colour, gravity, life time, start scale and speed.
 // Shows nothing while ShowDamageNumbers is off (the settings panel's option).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,10 +36,13 @@ class PopoffTextManager : public Singleton<PopoffTextManager> {
  private:
   friend class UIDamageNumber;
   void NumberFreed(size_t index) {
-    if (index < freeFlags.size()) freeFlags[index] = 1;
+    if (index >= freeFlags.size()) return;
+    freeFlags[index] = 1;
+    firstMaybeFree = std::min(firstMaybeFree, index);
   }
   std::vector<UIDamageNumber*> numbers;
   std::vector<uint8_t> freeFlags;  // by number: 1 while it is free (so a search reads no number)
+  size_t firstMaybeFree = 0;       // every number before it is in use
 };
 
 }  // namespace ev

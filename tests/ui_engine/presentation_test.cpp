@@ -171,6 +171,39 @@ TEST_F(PresentationTest, TimedEffectReturnsToThePoolAndRestartsWhenReused) {
   EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);
 }
 
+// The effect fades the first sprite at or below its node, whichever that is by now: a sprite
+// on the node that goes hands the fade to the next one (on the node, then below it).
+TEST_F(PresentationTest, TimedEffectFadesWhicheverSpriteComesFirstNow) {
+  Node* n = CreateNode("Fx");
+  Node* child = CreateNode("Glow", n);
+  auto* inChild = child->AddComponent<Sprite>();
+  auto* first = n->AddComponent<Sprite>();
+  auto* second = n->AddComponent<Sprite>();
+  auto* fx = n->AddComponent<TimedEffect>();
+  fx->lifetime = 1.0f;
+  fx->fadeOutSeconds = 1.0f;
+  fx->Restart();
+  Step(15);  // a quarter gone
+  EXPECT_NEAR(first->color.a, 0.75f, 0.02f);
+  EXPECT_FLOAT_EQ(second->color.a, 1.0f);
+  GetScene().Destroy(first);  // from now on the second one is first
+  Step(15);
+  EXPECT_NEAR(second->color.a, 0.5f, 0.02f);
+  GetScene().Destroy(second);
+  Step(2);  // none left on the node: the child's
+  EXPECT_NEAR(inChild->color.a, 1.0f - 32.0f / 60, 0.02f);
+  Node* front = CreateNode("Front", n);
+  front->SetSiblingIndex(0);
+  auto* inFront = front->AddComponent<Sprite>();  // a child before the other one: its sprite comes first
+  Step(13);
+  EXPECT_NEAR(inFront->color.a, 0.25f, 0.02f);
+  EXPECT_NEAR(inChild->color.a, 1.0f - 32.0f / 60, 0.02f) << "no longer faded";
+  n->AddComponent<Sprite>();  // one on the node comes before any child's
+  Step(3);
+  EXPECT_NEAR(n->GetComponent<Sprite>()->color.a, 0.2f, 0.02f);
+  EXPECT_NEAR(inFront->color.a, 0.25f, 0.02f);
+}
+
 class RecordingAudioDevice : public AudioDevice {
  public:
   struct Played {

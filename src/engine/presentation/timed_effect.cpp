@@ -1,5 +1,6 @@
 #include "engine/presentation/timed_effect.h"
 
+#include "engine/node.h"
 #include "engine/prefab.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/json_util.h"
@@ -10,9 +11,18 @@ namespace ev {
 
 EV_REGISTER_COMPONENT(TimedEffect, "TimedEffect");
 
+Sprite* TimedEffect::FadedSprite() {
+  Node& n = GetNode();
+  if (ownSprite && ownSpriteVersion == n.ComponentsVersion() && !ownSprite->IsDestroyed()) return ownSprite;
+  Sprite* found = n.GetComponentInChildren<Sprite>(true);
+  ownSprite = found && &found->GetNode() == &n ? found : nullptr;
+  ownSpriteVersion = n.ComponentsVersion();
+  return found;
+}
+
 void TimedEffect::Restart() {
   elapsed = 0;
-  auto* sprite = GetNode().GetComponentInChildren<Sprite>(true);
+  auto* sprite = FadedSprite();
   if (sprite) {
     if (baseAlpha < 0) baseAlpha = sprite->color.a;
     sprite->color.a = baseAlpha;
@@ -34,7 +44,7 @@ void TimedEffect::Update() {
     GetNode().SetLocalPosition({p.x + velocity.x * dt, p.y + velocity.y * dt, p.z});
   }
   if (fadeOutSeconds > 0 && baseAlpha >= 0)
-    if (auto* sprite = GetNode().GetComponentInChildren<Sprite>(true)) {
+    if (auto* sprite = FadedSprite()) {
       float left = lifetime - elapsed;
       sprite->color.a = baseAlpha * Clamp01(left / fadeOutSeconds);
     }

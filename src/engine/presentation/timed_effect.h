@@ -9,6 +9,8 @@
 
 namespace ev {
 
+class Sprite;
+
 class TimedEffect : public PoolableObject {
  public:
   float lifetime = 1.0f;        // seconds
@@ -27,8 +29,13 @@ class TimedEffect : public PoolableObject {
   void Update() override;
 
  private:
+  // The first sprite at or below the node (GetComponentInChildren), remembered while it is on
+  // the node itself and the node's components are unchanged: no other can come before it then.
+  Sprite* FadedSprite();
   float elapsed = 0;
   float baseAlpha = -1;
+  Sprite* ownSprite = nullptr;
+  uint32_t ownSpriteVersion = 0;
 };
 
 }  // namespace ev
