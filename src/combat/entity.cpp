@@ -270,7 +270,7 @@ void Entity::Update() {
     currentPush = 0;
   }
   // 3.
-  PerformMove();
+  PerformMove(field);
   // 4.
   if (GetCurHealth() <= 0) return;
   // 5. Regeneration.
@@ -297,7 +297,7 @@ void Entity::Update() {
   if (attackDelay > 0) attackDelay -= dt;
 }
 
-void Entity::PerformMove() {
+void Entity::PerformMove(const CombatContext::Field& field) {
   const float dt = Dt();
   const auto& R = EntityManager::Stats();
   float s = GetStat(R.ST_MovementSpeed);
@@ -332,7 +332,6 @@ void Entity::PerformMove() {
     moved = false;
   }
 
-  const CombatContext::Field field = CombatContext::GetField();
   if (p.x < field.playLeft || p.x > field.playRight) {
     p.x = std::clamp(p.x, field.playLeft + 0.1f, field.playRight - 0.1f);
     moved = true;

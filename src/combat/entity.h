@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "combat/base_entity.h"
+#include "combat/combat_context.h"
 #include "combat/stat_cache.h"
 #include "combat/temp_data.h"
 #include "economy/stat.h"
@@ -138,7 +139,8 @@ class Entity : public BaseEntiity {
   virtual Routine DoMove();
   virtual void Wander();
   virtual void CustomMove();
-  virtual void PerformMove();
+  // One frame of movement inside the field (the frame reads the field once for all its steps).
+  virtual void PerformMove(const CombatContext::Field& field);
   virtual Routine DoAttack();
   virtual void Die();
   // Heroes answer true (their attacks use their own stats, not a recorded shooter's).

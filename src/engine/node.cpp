@@ -10,8 +10,11 @@
 namespace ev {
 
 namespace {
+// Most parents are not turned: at 0 degrees the cosine and sine are 1 and the angle itself
+// (exactly, with its sign), so the same sums are made without working them out.
 Vec2 Rotate(Vec2 v, float degrees) {
-  float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  const float r = degrees * kDeg2Rad;
+  const float c = degrees == 0 ? 1.0f : std::cos(r), s = degrees == 0 ? r : std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 }  // namespace
