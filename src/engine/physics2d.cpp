@@ -35,13 +35,6 @@ struct ColliderBody {
   // How the step's pair search takes it: not at all (not finite), in a tier, or as a large body
   // (too wide for the tiers, or far out) that searches everything near it.
   enum class Pairing : uint8_t { NONE, TIERED, LARGE } pairing = Pairing::NONE;
-  // The touching pairs this body is the older side of: the partner's id and the pair's place
-  // in the world's contact list.
-  struct Link {
-    uint64_t partner;
-    size_t contact;
-  };
-  std::vector<Link> links;
   // Place in the grid.
   static constexpr uint32_t kNowhere = UINT32_MAX;
   int level = 0;
@@ -53,18 +46,7 @@ struct ColliderBody {
   b2CircleShape circle;
   b2PolygonShape box;
 
-  // Back to a fresh record, keeping the memory of its lists.
-  void Reset() {
-    std::vector<Link> keep = std::move(links);
-    keep.clear();
-    *this = ColliderBody{};
-    links = std::move(keep);
-  }
-  Link* LinkTo(uint64_t partner) {
-    for (Link& l : links)
-      if (l.partner == partner) return &l;
-    return nullptr;
-  }
+  void Reset() { *this = ColliderBody{}; }
 
   const b2Shape& Shape() const {
     if (isCircle) return circle;
@@ -96,6 +78,64 @@ bool BodiesOverlap(const ColliderBody& a, const ColliderBody& b) {
   return b2TestOverlap(&a.Shape(), 0, &b.Shape(), 0, a.xf, b.xf);
 }
 }  // namespace
+
+// The live pairs by their colliders' ids (older first), each with its place in the contact
+// list: open addressing, probing the next slot, at most half full. Id 0 marks a free slot
+// (ids start at 1).
+struct Physics2D::PairTable {
+  struct Slot {
+    uint64_t a = 0, b = 0;
+    uint32_t contact = 0;
+  };
+  std::vector<Slot> slots = std::vector<Slot>(1024);
+  size_t count = 0;
+
+  size_t Mask() const { return slots.size() - 1; }
+  size_t Home(uint64_t a, uint64_t b) const {
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    return static_cast<size_t>(h) & Mask();
+  }
+  uint32_t* Find(uint64_t a, uint64_t b) {
+    for (size_t i = Home(a, b);; i = (i + 1) & Mask()) {
+      Slot& s = slots[i];
+      if (s.a == a && s.b == b) return &s.contact;
+      if (s.a == 0) return nullptr;
+    }
+  }
+  void Insert(uint64_t a, uint64_t b, uint32_t contact) {
+    if (2 * (count + 1) > slots.size()) {
+      std::vector<Slot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const Slot& s : old)
+        if (s.a != 0) Place(s);
+    }
+    Place({a, b, contact});
+    ++count;
+  }
+  void Place(const Slot& e) {
+    size_t i = Home(e.a, e.b);
+    while (slots[i].a != 0) i = (i + 1) & Mask();
+    slots[i] = e;
+  }
+  void Erase(uint64_t a, uint64_t b) {
+    size_t i = Home(a, b);
+    while (!(slots[i].a == a && slots[i].b == b)) {
+      if (slots[i].a == 0) return;
+      i = (i + 1) & Mask();
+    }
+    --count;
+    // Later entries of the run that may sit in the freed slot move back into it.
+    for (size_t j = (i + 1) & Mask(); slots[j].a != 0; j = (j + 1) & Mask()) {
+      const size_t home = Home(slots[j].a, slots[j].b);
+      const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (stays) continue;
+      slots[i] = slots[j];
+      i = j;
+    }
+    slots[i] = Slot{};
+  }
+};
 
 // Where the bodies are, kept up to date as they move (queries come between steps, right after
 // moves): a loose grid in levels of square cells of doubling size, a body filed on the finest
@@ -413,7 +453,9 @@ void Collider2D::Refresh() {
 
 // ---------------------------------------------------------------- Physics2D
 
-Physics2D::Physics2D() : grid(std::make_unique<Grid>()) { grid->everyone = &colliders; }
+Physics2D::Physics2D() : grid(std::make_unique<Grid>()), live(std::make_unique<PairTable>()) {
+  grid->everyone = &colliders;
+}
 
 Physics2D::~Physics2D() {
   // Colliders that outlive the world must not point into it.
@@ -561,8 +603,8 @@ void Physics2D::FindPairs() {
   // For two bodies whose bounds meet; the overlap test takes the older one first, as every
   // test of a pair does (the sums can round differently the other way round).
   auto overlapping = [&](ColliderBody& older, ColliderBody& newer) {
-    if (ColliderBody::Link* l = older.LinkTo(newer.id)) {
-      contacts[l->contact].seen = pass;
+    if (const uint32_t* at = live->Find(older.id, newer.id)) {
+      seen[*at] = pass;
       return;
     }
     fresh.push_back({PairKey{older.id, newer.id}, older.c, newer.c});
@@ -597,8 +639,8 @@ void Physics2D::FindPairs() {
     });
   }
   // Pairs no longer touching end in the order they began.
-  for (Contact& ct : contacts)
-    if (!ct.ended && ct.seen != pass) EndPair(ct);
+  for (size_t i = 0; i < contacts.size(); ++i)
+    if (!contacts[i].ended && seen[i] != pass) EndPair(contacts[i]);
   std::sort(fresh.begin(), fresh.end(), [](const NewPair& x, const NewPair& y) {
     return x.key.a != y.key.a ? x.key.a < y.key.a : x.key.b < y.key.b;
   });
@@ -608,9 +650,10 @@ void Physics2D::FindPairs() {
 void Physics2D::Began(Collider2D* a, Collider2D* b) {
   // a is the older side (FindPairs hands each new pair over once).
   const PairKey key{a->id, b->id};
-  a->body->links.push_back({b->id, contacts.size()});
+  live->Insert(a->id, b->id, static_cast<uint32_t>(contacts.size()));
   ++touching;
-  contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true, false, pass});
+  contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true, false});
+  seen.push_back(pass);
   ++a->pairs;
   ++b->pairs;
 }
@@ -627,14 +670,7 @@ void Physics2D::EndPair(Contact& ct) {
   ct.endedIn = round;
   ++endedCount;
   --touching;
-  // Both sides are still in the world: a collider leaving ends its pairs first.
-  if (Collider2D* a = ct.a.GetEvenIfDestroyed(); a && a->body) {
-    std::vector<ColliderBody::Link>& links = a->body->links;
-    if (ColliderBody::Link* l = a->body->LinkTo(ct.key.b)) {
-      *l = links.back();
-      links.pop_back();
-    }
-  }
+  live->Erase(ct.key.a, ct.key.b);
   exits.push_back({ct.a, ct.b});
   if (Collider2D* a = ct.a.GetEvenIfDestroyed()) --a->pairs;
   if (Collider2D* b = ct.b.GetEvenIfDestroyed()) --b->pairs;
@@ -643,9 +679,18 @@ void Physics2D::EndPair(Contact& ct) {
 void Physics2D::Compact() {
   if (endedCount == 0 || endedCount * 4 < contacts.size()) return;
   endedCount = 0;
-  contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [](const Contact& ct) { return ct.ended; }),
-                 contacts.end());
-  for (size_t i = 0; i < contacts.size(); ++i) contacts[i].a.GetEvenIfDestroyed()->body->LinkTo(contacts[i].key.b)->contact = i;
+  size_t kept = 0;
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    if (contacts[i].ended) continue;
+    if (kept != i) {
+      contacts[kept] = std::move(contacts[i]);
+      seen[kept] = seen[i];
+      *live->Find(contacts[kept].key.a, contacts[kept].key.b) = static_cast<uint32_t>(kept);
+    }
+    ++kept;
+  }
+  contacts.resize(kept);
+  seen.resize(kept);
 }
 
 void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {

@@ -123,7 +123,6 @@ class Physics2D : public PhysicsSystem {
     Ref<Collider2D> a, b;
     bool fresh = true;
     bool ended = false;  // left in place until the list is compacted
-    uint32_t seen = 0;   // last FindPairs pass that found it touching
     uint32_t endedIn = 0;  // the delivery round it ended in (when ended)
   };
   struct ExitEvent {
@@ -166,6 +165,9 @@ class Physics2D : public PhysicsSystem {
   struct Grid;
   std::unique_ptr<Grid> grid;
   std::vector<Contact> contacts;  // in the order the pairs began
+  std::vector<uint32_t> seen;     // per contact, the last FindPairs pass that found it touching
+  struct PairTable;
+  std::unique_ptr<PairTable> live;  // the contacts not ended, by their colliders' ids
   size_t touching = 0;  // pairs in contacts not ended
   size_t endedCount = 0;
   uint32_t pass = 0;  // FindPairs pass number, stamped on the contacts it finds touching
