@@ -1,6 +1,9 @@
 // Frame time of the game screen in a busy fight (bench::GameFight): the field, fighters,
 // projectiles and effects, floating numbers, health bars and the whole HUD, drawn offscreen
 // (SDL's offscreen driver, software rendering) at 540x960, as a share of a 60 Hz frame.
+// The fight's scene starts as a new player's would, with the first tutorial bubble over a
+// dimmed screen; a player at this wave has long closed it, so it is skipped here (with the
+// player's own skip button's call) and the picture is the fight with its HUD as played.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +12,10 @@
 #include "game_fight.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
+#include "engine/presentation/screen_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_tree.h"
+#include "liveops/tutorial.h"
 #include "ui/overlays/ui_entity_info_manager.h"
 
 namespace {
@@ -27,6 +34,8 @@ struct DrawnFight {
     session = sdl::WindowSession::Open("bench", 540, 960, error);
     if (!session) return false;
     fight = std::make_unique<bench::GameFight>();
+    if (Tutorial* t = Tutorial::Ins(); t && t->CurrentEntry()) t->Skip();
+    fight->Frame();  // the overlay hides on the frame after
     renderer = std::make_unique<sdl::Renderer>(session->Renderer(), ResolveContentDir(std::nullopt));
     Draw();  // warm the texture caches
     return true;
@@ -35,14 +44,27 @@ struct DrawnFight {
     renderer->Draw(&fight->App().GetScene(), 540, 960);
     SDL_RenderPresent(session->Renderer());
   }
-  void Report(benchmark::State& state, double seconds) {
+  void Report(benchmark::State& state, double seconds, const char* name) {
     const auto& s = renderer->LastStats();
     state.counters["sprites"] = s.sprites;
     state.counters["floating_texts"] = s.floatingTexts;
     state.counters["widgets"] = s.widgets;
     if (auto* o = UIEntityInfoManager::Ins()) state.counters["overlays"] = static_cast<double>(o->Attachables().size());
+    state.counters["screen_dims"] = ScreenDims();
     state.counters["share_of_60Hz_frame"] = state.iterations() ? (seconds / state.iterations()) * 60.0 : 0.0;
     fight->Report(state);
+    // The last frame measured, to look at.
+    if (const char* shot = std::getenv("EMBERVAULT_BENCH_SCREENSHOT"))
+      sdl::SaveScreenshot(session->Renderer(), std::string(shot) + "_" + name + ".png");
+  }
+  // See-through pictures over the whole interface drawn in the last frame: a panel or popup
+  // over the fight (0 while the fight is shown as played).
+  static double ScreenDims() {
+    double dims = 0;
+    for (const UIDrawItem& i : BuildUIDrawList())
+      dims += i.kind == UIDrawItem::Kinds::IMAGE && i.image->spriteId.empty() && i.color.a < 1 &&
+              i.rect.width >= ScreenLayout::kReferenceWidth && i.rect.height >= ScreenLayout::kReferenceHeight;
+    return dims;
   }
 };
 
@@ -56,7 +78,7 @@ void BM_DrawFight(benchmark::State& state) {
     f.Draw();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  f.Report(state, total);
+  f.Report(state, total, "draw");
 }
 BENCHMARK(BM_DrawFight)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +93,7 @@ void BM_StepAndDrawFight(benchmark::State& state) {
     f.Draw();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  f.Report(state, total);
+  f.Report(state, total, "step_and_draw");
 }
 BENCHMARK(BM_StepAndDrawFight)->Unit(benchmark::kMillisecond);
 
