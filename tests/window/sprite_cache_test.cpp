@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,7 @@ class SpriteCacheDrawTest : public test::SceneFixture {
   // Pixels of drawn unlike the background (77, 26, 128) with one blended copy of the whole
   // texture t in alpha, made by SDL alone, at the screen's centre (60 x 30 px).
   int DifferFromSdlsCopy(const std::vector<Uint32>& drawn, SDL_Texture* t, float alpha) {
+    EXPECT_NE(t, nullptr);
     SDL_Renderer* r = session->Renderer();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 77, 26, 128, 255);
@@ -262,11 +264,12 @@ TEST_F(SpriteCacheDrawTest, MirroredAndTurnedFormsLandWhereSdlsOwnTransformPutsT
     const Vec2 px = cam->WorldToScreen({0.3f, -0.7f}, 540, 960);
     const SDL_FPoint centre{w * c.pivot.x, h * (1 - c.pivot.y)};
     const SDL_FRect dst{px.x - centre.x, px.y - centre.y, w, h};
-    auto& e = renderer->Sprites().Get("test_ell", 256, 128);
-    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(e.texture, 255);
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyExF(r, e.texture, nullptr, &dst, -c.rotation, &centre, c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_Texture* t = renderer->Sprites().Texture(renderer->Sprites().Get("test_ell", 256, 128));
+    ASSERT_NE(t, nullptr);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyExF(r, t, nullptr, &dst, -c.rotation, &centre, c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     const auto expected = RedMask();
     size_t both = 0, either = 0;
     for (size_t i = 0; i < drawn.size(); ++i) {
@@ -338,6 +341,31 @@ TEST_F(SpriteCacheDrawTest, APictureTooLargeToKeepWholeIsDrawnInBandsMadeAsTheyC
   EXPECT_TRUE(mask[(800 - 2 * sdl::Renderer::kBandHeight) * 540 + 270]);
 }
 
+TEST_F(SpriteCacheDrawTest, OnTheSoftwareWindowATextureIsMadeOnlyForAPictureSdlCopies) {
+  Node* n = CreateNode("Ground");
+  auto* s = n->AddComponent<Sprite>();
+  s->spriteId = "test_ell";
+  s->size = {40, 40};  // in bands, copied from pixels; kept whole at its step (2048 px a side)
+  Sprite* small = Place("test_ell", {1.5f, 0.75f});
+  small->GetNode().SetLocalRotation(20);
+  small->SetMaterialColor(Sprite::kFlashColor, {0.5f, 0.5f, 0.5f, 1});
+  small->color = {0.6f, 0.9f, 1, 0.7f};
+  Step();
+  renderer->Draw(&GetScene(), 540, 960);
+  ASSERT_GT(renderer->LastStats().ownCopies, 2) << "bands, a turned form and its flash";
+  EXPECT_EQ(renderer->Sprites().Textures(), 0u);
+  // Turned, the large picture is SDL's scaled copy: its texture is made for it, once.
+  n->SetLocalRotation(10);
+  for (int frame = 0; frame < 2; ++frame) {
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    EXPECT_EQ(renderer->LastStats().scaled, 1);
+    EXPECT_EQ(renderer->Sprites().Textures(), 1u);
+  }
+  const auto mask = RedMask();
+  EXPECT_GT(std::count(mask.begin(), mask.end(), true), 540 * 100) << "the turned bar is on the screen";
+}
+
 TEST(SpriteFormsTest, BandsResampledApartMatchThePictureResampledWhole) {
   // A diagonal edge through the picture, so a band that started on the wrong row would show.
   SDL_Surface* s = Make(30, 40, 0);
@@ -383,7 +411,7 @@ TEST_F(SpriteCacheDrawTest, APictureCopiedPartlyWithoutBlendingLooksLikeItsBlend
     auto& e = renderer->Sprites().Get(id, 60, 30);
     ASSERT_TRUE(e.exact && !e.opaque) << c.what;
     ASSERT_GT(e.solid.w * e.solid.h, 0) << c.what;
-    EXPECT_EQ(DifferFromSdlsCopy(drawn, e.texture, c.alpha), 0) << c.what;
+    EXPECT_EQ(DifferFromSdlsCopy(drawn, renderer->Sprites().Texture(e), c.alpha), 0) << c.what;
     EXPECT_NE(drawn[480 * 540 + 270], drawn[10 * 540 + 10]) << c.what << ": the picture is on the screen";
   }
 }
@@ -410,7 +438,7 @@ TEST_F(SpriteCacheDrawTest, APicturesClearMarginIsLeftOutOfTheCopyAndTheScreenIs
     auto& e = renderer->Sprites().Get(id, 60, 30);
     EXPECT_TRUE(e.drawn.x == c.drawn.x && e.drawn.y == c.drawn.y && e.drawn.w == c.drawn.w && e.drawn.h == c.drawn.h)
         << c.what << ": " << e.drawn.x << "," << e.drawn.y << " " << e.drawn.w << "x" << e.drawn.h;
-    EXPECT_EQ(DifferFromSdlsCopy(drawn, e.texture, c.alpha), 0) << c.what;
+    EXPECT_EQ(DifferFromSdlsCopy(drawn, renderer->Sprites().Texture(e), c.alpha), 0) << c.what;
   }
 }
 

@@ -162,6 +162,10 @@ TEST_F(WindowTest, TheFieldAndSeeThroughPanelsLookAsSdlsSoftwareRendererDrawsThe
   const Pixels onWindow = Frame();
   EXPECT_EQ(renderer->LastStats().blendFills, 4);
   EXPECT_EQ(renderer->LastStats().ownCopies, 5) << "four coins and a flash";
+  // Every copy worked out from pixels: no picture or text run has a texture beside them.
+  EXPECT_EQ(renderer->Sprites().Textures(), 0u);
+  EXPECT_EQ(renderer->Texts().Textures(), 0u);
+  EXPECT_GT(renderer->Texts().CachedRuns(), 0u);
   // The same frame by SDL's software renderer into a surface of its own, which fills itself.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* bySdl = SDL_CreateSoftwareRenderer(surface);
@@ -171,6 +175,10 @@ TEST_F(WindowTest, TheFieldAndSeeThroughPanelsLookAsSdlsSoftwareRendererDrawsThe
     other.Draw(&GetScene(), 540, 960);
     EXPECT_EQ(other.LastStats().blendFills, 0);
     EXPECT_EQ(other.LastStats().ownCopies, 0);
+    // SDL copies all of them, each from a texture made for it: the four coins' forms, the
+    // flash and the label's runs.
+    EXPECT_EQ(other.Sprites().Textures(), 5u);
+    EXPECT_EQ(other.Texts().Textures(), other.Texts().CachedRuns() + other.Texts().ColouredRuns());
     const Pixels expected = Read(bySdl);
     int differ = 0;
     for (size_t i = 0; i < expected.argb.size(); ++i) differ += expected.argb[i] != onWindow.argb[i];

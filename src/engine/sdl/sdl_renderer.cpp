@@ -52,6 +52,14 @@ bool CutToView(const SDL_FRect& dst, const SDL_FRect& view, const SpriteCache::E
   return true;
 }
 
+SDL_Color Bytes(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// t (when there is one) in colour and alpha modulation mod.
+SDL_Texture* Modulated(SDL_Texture* t, SDL_Color mod) {
+  if (t) SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b), SDL_SetTextureAlphaMod(t, mod.a);
+  return t;
+}
+
 bool Flashing(const Color& flash) { return flash.r > 0.004f || flash.g > 0.004f || flash.b > 0.004f; }
 
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -132,7 +140,7 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewC
       bool flipX = s->flipX != (scale.x < 0), flipY = s->flipY != (scale.y < 0);
       int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
       auto& e = sprites->Get(s->spriteId, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
-      if (!e.texture) continue;
+      if (!e.Drawable()) continue;
       if (e.exact) w = static_cast<float>(e.width), h = static_cast<float>(e.height);
       // The pivot is a fraction from the bottom-left; SDL measures from the top-left.
       SDL_FPoint centre{w * s->pivot.x, h * (1.0f - s->pivot.y)};
@@ -168,21 +176,19 @@ void Renderer::DrawWorld(Scene* scene, int outW, int outH, const SDL_Rect& viewC
       // A large picture turned or mirrored is cut to the part in view first: software
       // rendering would otherwise scale all of it every frame.
       SDL_FPoint centre{p.pivot.x - dst.x, p.pivot.y - dst.y};
-      SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-      SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-      SDL_SetTextureBlendMode(e.texture, e.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_Texture* t = Modulated(sprites->Texture(e), Bytes(c));
+      if (t) SDL_SetTextureBlendMode(t, e.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_Rect part{0, 0, e.width, e.height};
       SDL_FRect shown = dst;
       const bool cut = flip == 0 && std::fabs(rotation) < 1e-3f && e.width > 0 && e.height > 0 &&
                        (dst.w > viewPx.w * 1.5f || dst.h > viewPx.h * 1.5f) && CutToView(dst, viewPx, e, part, shown);
-      if (cut) SDL_RenderCopyF(renderer, e.texture, &part, &shown);
-      else SDL_RenderCopyExF(renderer, e.texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+      if (cut) SDL_RenderCopyF(renderer, t, &part, &shown);
+      else SDL_RenderCopyExF(renderer, t, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
       ++stats.scaled;
       if (Flashing(flash))
-        if (const auto* sil = sprites->Form(e, 0, 0, true)) {
-          SDL_SetTextureColorMod(sil->texture, Byte(flash.r), Byte(flash.g), Byte(flash.b));
-          SDL_SetTextureAlphaMod(sil->texture, Byte(c.a));
-          SDL_RenderCopyExF(renderer, sil->texture, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+        if (auto* sil = sprites->Form(e, 0, 0, true)) {
+          SDL_Texture* st = Modulated(sprites->Texture(e, *sil), {Byte(flash.r), Byte(flash.g), Byte(flash.b), Byte(c.a)});
+          SDL_RenderCopyExF(renderer, st, nullptr, &dst, -rotation, &centre, static_cast<SDL_RendererFlip>(flip));
         }
     }
     if (!p.sprite->decals.empty()) DrawDecals(*p.sprite, dst, p.pivot, -rotation, flip);
@@ -200,7 +206,7 @@ bool Renderer::CoversView(const Placed& p, const SDL_Rect& viewClip, std::vector
   if (bands.front().to.y > viewClip.y || bands.back().to.y + bands.back().to.h < viewClip.y + viewClip.h) return false;
   for (const BandCopy& b : bands) {
     SDL_Rect seen;
-    if (!b.band->texture || b.to.x > viewClip.x || b.to.x + b.to.w < viewClip.x + viewClip.w ||
+    if (!b.band->Drawable() || b.to.x > viewClip.x || b.to.x + b.to.w < viewClip.x + viewClip.w ||
         !SDL_IntersectRect(&b.to, &viewClip, &seen))
       return false;
     if (b.band->opaque) continue;
@@ -232,33 +238,30 @@ std::vector<Renderer::BandCopy> Renderer::BandsInView(SpriteCache::Entry& e, con
 void Renderer::DrawBands(const std::vector<BandCopy>& bands, Color c) {
   for (const BandCopy& b : bands) {
     SpriteCache::Entry& band = *b.band;
-    if (!band.texture) continue;
-    SDL_SetTextureColorMod(band.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(band.texture, Byte(c.a));
-    Copy(band.texture, band.pixels, band.opaque, band.solid, band.drawn, {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
+    if (SpriteCache::Variant* plain = sprites->Form(band, 0, 0, false))
+      Copy(band, *plain, Bytes(c), {0, 0, band.width, band.height}, b.to, Byte(c.a) == 255);
   }
 }
 
-void Renderer::Copy(SDL_Texture* t, SDL_Surface* pixels, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn,
-                    SDL_Rect src, SDL_Rect to, bool fullAlpha) {
-  if (!opaque) {
+void Renderer::Copy(SpriteCache::Entry& e, SpriteCache::Variant& v, SDL_Color mod, SDL_Rect src, SDL_Rect to,
+                    bool fullAlpha) {
+  if (!v.opaque) {
     SDL_Rect kept;
-    if (!SDL_IntersectRect(&src, &drawn, &kept)) return;
+    if (!SDL_IntersectRect(&src, &v.drawn, &kept)) return;
     to = {to.x + kept.x - src.x, to.y + kept.y - src.y, kept.w, kept.h};
     src = kept;
   }
   SDL_Rect core{0, 0, 0, 0};
-  const bool whole = opaque || (SDL_IntersectRect(&solid, &src, &core) && core.w == src.w && core.h == src.h);
-  if (SDL_Surface* target = BlendCopyHandles(pixels, SDL_BLENDMODE_BLEND) ? SoftwareTarget() : nullptr) {
+  const bool whole = v.opaque || (SDL_IntersectRect(&v.solid, &src, &core) && core.w == src.w && core.h == src.h);
+  if (SDL_Surface* target = BlendCopyHandles(v.pixels, SDL_BLENDMODE_BLEND) ? SoftwareTarget() : nullptr) {
     // One blended copy gives what the split below gives: a covered pixel blended replaces.
-    SDL_Color mod{255, 255, 255, 255};
-    SDL_GetTextureColorMod(t, &mod.r, &mod.g, &mod.b);
-    SDL_GetTextureAlphaMod(t, &mod.a);
-    BlendCopy(target, CurrentClip(target), pixels, src, to.x, to.y,
+    BlendCopy(target, CurrentClip(target), v.pixels, src, to.x, to.y,
               fullAlpha && whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, mod);
     ++stats.ownCopies;
     return;
   }
+  SDL_Texture* t = Modulated(sprites->Texture(e, v), mod);
+  if (!t) return;
   if (!fullAlpha || whole || core.w <= 0 || core.h <= 0) {
     SDL_SetTextureBlendMode(t, fullAlpha && whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(renderer, t, &src, &to);
@@ -303,20 +306,16 @@ void Renderer::Blit(SpriteCache::Entry& e, const SDL_FRect& dst, SDL_FPoint pivo
   }
   const SDL_Rect to{static_cast<int>(std::lround(x + v->offsetX)), static_cast<int>(std::lround(y + v->offsetY)), v->width,
                     v->height};
-  SDL_SetTextureColorMod(v->texture, baked ? 255 : tint.r, baked ? 255 : tint.g, baked ? 255 : tint.b);
-  SDL_SetTextureAlphaMod(v->texture, baked ? 255 : tint.a);
-  Copy(v->texture, v->pixels, v->opaque, v->solid, v->drawn, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
+  Copy(e, *v, baked ? SDL_Color{255, 255, 255, 255} : tint, {0, 0, v->width, v->height}, to, baked || tint.a == 255);
   if (Flashing(flash))
-    if (const auto* sil = sprites->Form(e, flip, turn, true)) {
+    if (auto* sil = sprites->Form(e, flip, turn, true)) {
       const SDL_Color mod{Byte(flash.r), Byte(flash.g), Byte(flash.b), Byte(c.a)};
       if (SDL_Surface* target = BlendCopyHandles(sil->pixels, SDL_BLENDMODE_ADD) ? SoftwareTarget() : nullptr) {
         BlendCopy(target, CurrentClip(target), sil->pixels, {0, 0, sil->width, sil->height}, to.x, to.y,
                   SDL_BLENDMODE_ADD, mod);
         ++stats.ownCopies;
       } else {
-        SDL_SetTextureColorMod(sil->texture, mod.r, mod.g, mod.b);
-        SDL_SetTextureAlphaMod(sil->texture, mod.a);
-        SDL_RenderCopy(renderer, sil->texture, nullptr, &to);
+        SDL_RenderCopy(renderer, Modulated(sprites->Texture(e, *sil), mod), nullptr, &to);
       }
     }
   if (turn % 360 != 0) ++stats.turned;
@@ -334,7 +333,7 @@ void Renderer::DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivo
     SDL_FRect part{dst.x + dst.w * fx, dst.y + dst.h * fy, dst.w * d.area.width, dst.h * d.area.height};
     if (part.w < 0.5f || part.h < 0.5f) continue;
     auto& e = sprites->Get(d.spriteId, static_cast<int>(std::lround(part.w)), static_cast<int>(std::lround(part.h)));
-    if (!e.texture) continue;
+    if (!e.Drawable()) continue;
     const Color c{base.r * d.color.r, base.g * d.color.g, base.b * d.color.b, base.a * d.color.a};
     if (e.exact) {
       // Kept centred on its part at the size it was made.
@@ -344,9 +343,8 @@ void Renderer::DrawDecals(const Sprite& s, const SDL_FRect& dst, SDL_FPoint pivo
       continue;
     }
     SDL_FPoint centre{pivot.x - part.x, pivot.y - part.y};
-    SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
-    SDL_RenderCopyExF(renderer, e.texture, nullptr, &part, degrees, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer, Modulated(sprites->Texture(e), Bytes(c)), nullptr, &part, degrees, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
     ++stats.scaled;
   }
 }
@@ -410,7 +408,7 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
     float k = ScreenLayout::Scale(outW, outH) * item.scale * img.borderScale;  // pixels per picture unit
     auto& e = sprites->Get(img.spriteId, static_cast<int>(std::ceil(natural.x * k)),
                            static_cast<int>(std::ceil(natural.y * k)));
-    if (!e.texture) return;
+    if (!e.Drawable()) return;
     float sx = e.width / natural.x, sy = e.height / natural.y;  // texture pixels per picture unit
     float dl = img.borderLeft * k, dr = img.borderRight * k, dt = img.borderTop * k, db = img.borderBottom * k;
     // Borders never overlap on a small rectangle.
@@ -435,26 +433,23 @@ void Renderer::DrawImage(const UIDrawItem& item, const SDL_Rect& clip, int outW,
           SDL_SoftStretchLinear(e.pixels, &src, out, &d);
         }
     });
-    if (!framed.texture) return;
-    SDL_SetTextureColorMod(framed.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(framed.texture, Byte(c.a));
+    SpriteCache::Variant* plain = sprites->Form(framed, 0, 0, false);
+    if (!plain) return;
     const SDL_Rect to{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), W, H};
-    Copy(framed.texture, framed.pixels, framed.opaque, framed.solid, framed.drawn, {0, 0, W, H}, to, Byte(c.a) == 255);
+    Copy(framed, *plain, Bytes(c), {0, 0, W, H}, to, Byte(c.a) == 255);
     return;
   }
   SDL_RenderSetClipRect(renderer, &clip);
   auto& e = sprites->Get(img.spriteId, static_cast<int>(std::lround(dst.width)), static_cast<int>(std::lround(dst.height)));
-  if (!e.texture) return;
+  if (!e.Drawable()) return;
   SDL_Rect src{static_cast<int>(e.width * f.x), static_cast<int>(e.height * (1.0f - f.y - f.height)),
                std::max(1, static_cast<int>(e.width * f.width)), std::max(1, static_cast<int>(e.height * f.height))};
-  SDL_SetTextureColorMod(e.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(e.texture, Byte(c.a));
   if (e.exact) {
     const SDL_Rect to{static_cast<int>(std::lround(part.x)), static_cast<int>(std::lround(part.y)), src.w, src.h};
-    Copy(e.texture, e.pixels, e.opaque, e.solid, e.drawn, src, to, Byte(c.a) == 255);
-  } else {
-    SDL_SetTextureBlendMode(e.texture, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyF(renderer, e.texture, &src, &part);
+    if (SpriteCache::Variant* plain = sprites->Form(e, 0, 0, false)) Copy(e, *plain, Bytes(c), src, to, Byte(c.a) == 255);
+  } else if (SDL_Texture* t = Modulated(sprites->Texture(e), Bytes(c))) {
+    SDL_SetTextureBlendMode(t, e.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(renderer, t, &src, &part);
     ++stats.scaled;
   }
 }

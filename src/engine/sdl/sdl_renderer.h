@@ -65,12 +65,12 @@ class Renderer {
   // A large picture (a zone's ground) at screen scale, band by band, only the bands in view.
   void DrawBands(const std::vector<BandCopy>& bands, Color c);
   std::vector<BandCopy> BandsInView(SpriteCache::Entry& e, const SDL_FRect& dst);
-  // A 1:1 copy of src (texture pixels) to the same-sized rectangle to, leaving out what lies
-  // outside drawn (the picture's covered part), in the texture's modulation. Fully covered
-  // pixels (the whole picture, or its solid run) drawn at full alpha are copied without
-  // blending. On the software window the copy is worked out from pixels (t's) by BlendCopy.
-  void Copy(SDL_Texture* t, SDL_Surface* pixels, bool opaque, const SDL_Rect& solid, const SDL_Rect& drawn, SDL_Rect src,
-            SDL_Rect to, bool fullAlpha);
+  // A 1:1 copy of src (pixels of v, a form of e) to the same-sized rectangle to, leaving out
+  // what lies outside v's drawn part (its covered part), in colour and alpha modulation mod.
+  // Fully covered pixels (the whole picture, or its solid run) drawn at full alpha are copied
+  // without blending. On the software window the copy is worked out from v's pixels by
+  // BlendCopy; elsewhere SDL copies v's texture.
+  void Copy(SpriteCache::Entry& e, SpriteCache::Variant& v, SDL_Color mod, SDL_Rect src, SDL_Rect to, bool fullAlpha);
   // A rectangle in colour: replaced when opaque, blended over what is there otherwise (on the
   // software renderer's window by BlendFill, SDL's own blended fill being several times slower).
   void Fill(const SDL_FRect& rect, SDL_Color colour);

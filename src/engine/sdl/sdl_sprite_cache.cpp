@@ -70,7 +70,7 @@ long VariantKey(int flip, int degrees, bool silhouette) {
 SpriteCache::SpriteCache(SDL_Renderer* r, std::filesystem::path f, TextRenderer* t)
     : renderer(r), text(t), files(std::move(f)) {
   SDL_RendererInfo info{};
-  keepPixels = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+  lazyTextures = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
 }
 
 SpriteCache::~SpriteCache() { Clear(); }
@@ -197,13 +197,36 @@ void SpriteCache::Adopt(Entry& e, SDL_Surface* s) {
   e.solid = SolidPart(s);
   e.opaque = e.solid.w == s->w && e.solid.h == s->h;
   e.drawn = DrawnPart(s);
-  e.texture = MakeTexture(s);
+  e.lazy = lazyTextures;
+  if (!e.lazy) e.texture = MakeTexture(s);
 }
 
-SDL_Texture* SpriteCache::MakeTexture(SDL_Surface* s) {
+SDL_Texture* SpriteCache::MakeTexture(SDL_Surface* s, SDL_BlendMode blend) {
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (t) SDL_SetTextureBlendMode(t, blend);
   return t;
+}
+
+SDL_Texture* SpriteCache::Texture(Entry& e) {
+  if (!e.texture && e.lazy) e.texture = MakeTexture(e.pixels);
+  return e.texture;
+}
+
+SDL_Texture* SpriteCache::Texture(Entry& e, Variant& v) {
+  // The plain form is the entry's own picture.
+  if (v.pixels && v.pixels == e.pixels) return Texture(e);
+  if (!v.texture && v.pixels) v.texture = MakeTexture(v.pixels, v.silhouette ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  return v.texture;
+}
+
+size_t SpriteCache::Textures() const {
+  size_t n = 0;
+  for (const auto& [key, e] : entries) {
+    n += e.texture != nullptr;
+    for (const auto& [k, v] : e.variants) n += v.texture && v.texture != e.texture;
+    for (const auto& [k, v] : e.baked) n += v.texture != nullptr;
+  }
+  return n;
 }
 
 SpriteCache::Entry& SpriteCache::Get(const std::string& id, int w, int h) {
@@ -372,7 +395,6 @@ SDL_Surface* SpriteCache::MakeForm(Entry& e, int flip, int degrees, bool silhoue
 
 void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   ++made;
-  v.texture = MakeTexture(s);
   v.width = s->w;
   v.height = s->h;
   v.offsetX = (e.width - s->w) * 0.5f;
@@ -380,26 +402,31 @@ void SpriteCache::Fill(Variant& v, const Entry& e, SDL_Surface* s) {
   v.solid = SolidPart(s);
   v.opaque = v.solid.w == s->w && v.solid.h == s->h;
   v.drawn = DrawnPart(s);
-  if (keepPixels) v.pixels = s;
-  else SDL_FreeSurface(s);
+  if (lazyTextures) {
+    v.pixels = s;
+  } else {
+    v.texture = MakeTexture(s, v.silhouette ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+  }
 }
 
-const SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
+SpriteCache::Variant* SpriteCache::Form(Entry& e, int flip, int degrees, bool silhouette) {
   degrees = ((degrees % 360) + 360) % 360;
   flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
   const long key = VariantKey(flip, degrees, silhouette);
-  if (auto it = e.variants.find(key); it != e.variants.end()) return it->second.texture ? &it->second : nullptr;
+  if (auto it = e.variants.find(key); it != e.variants.end()) return it->second.Drawable() ? &it->second : nullptr;
   Variant& v = e.variants[key];
-  if (!e.pixels || !e.texture) return nullptr;
+  if (!e.pixels || !e.Drawable()) return nullptr;
   if (key == 0) {
-    v = {e.texture, e.width, e.height, 0, 0, e.opaque, e.solid, e.drawn, e.pixels};
+    // The entry's own texture and pixels (its texture, where lazy, through Texture(e, v)).
+    v = {e.lazy ? nullptr : e.texture, e.width, e.height, 0, 0, e.opaque, e.solid, e.drawn, e.lazy ? e.pixels : nullptr};
     return &v;
   }
   SDL_Surface* s = MakeForm(e, flip, degrees, silhouette);
   if (!s) return nullptr;
+  v.silhouette = silhouette;
   Fill(v, e, s);
-  if (silhouette && v.texture) SDL_SetTextureBlendMode(v.texture, SDL_BLENDMODE_ADD);
-  return v.texture ? &v : nullptr;
+  return v.Drawable() ? &v : nullptr;
 }
 
 void SpriteCache::Tint(SDL_Surface* s, SDL_Color t) {
@@ -420,7 +447,7 @@ SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL
   const Uint32 packed = (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) | (Uint32{tint.b} << 8) | tint.a;
   const auto key = std::make_pair(VariantKey(flip, degrees, false), packed);
   if (auto it = e.baked.find(key); it != e.baked.end())
-    return it->second.texture ? TintedForm{&it->second, true} : TintedForm{Form(e, flip, degrees, false), false};
+    return it->second.Drawable() ? TintedForm{&it->second, true} : TintedForm{Form(e, flip, degrees, false), false};
   // The tint is what has to hold, not the form: a swaying fighter asks for another turn every
   // frame or two in the same tint, and each of its turns is baked as it comes.
   if (std::find(e.bakedTints.begin(), e.bakedTints.end(), packed) == e.bakedTints.end()) {
@@ -429,13 +456,13 @@ SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL
       return {Form(e, flip, degrees, false), false};
     e.bakedTints.push_back(packed);
   }
-  if (!e.pixels || !e.texture) return {nullptr, false};
+  if (!e.pixels || !e.Drawable()) return {nullptr, false};
   SDL_Surface* s = MakeForm(e, flip, degrees, false);
   if (!s) return {Form(e, flip, degrees, false), false};
   Tint(s, tint);
   Variant& v = e.baked[key];
   Fill(v, e, s);
-  if (!v.texture) return {Form(e, flip, degrees, false), false};
+  if (!v.Drawable()) return {Form(e, flip, degrees, false), false};
   return {&v, true};
 }
 

@@ -6,7 +6,9 @@
 // keep whole at screen size (a zone's ground) stays at its step and is drawn in bands
 // resampled to screen scale, each made once when it comes into view. A
 // missing picture becomes a magenta box with its id and one warning. Flash tints use a white
-// silhouette of the same picture, made on first use.
+// silhouette of the same picture, made on first use. On SDL's software renderer, whose
+// copies the renderer mostly works out itself from the pictures' pixels, a picture's texture
+// (a second copy of its pixels there) is made only once SDL is asked to draw it.
 #pragma once
 #include <SDL.h>
 
@@ -34,18 +36,21 @@ class SpriteCache {
   // One way of drawing a picture, ready for a 1:1 copy: its texture and where its top-left
   // corner sits relative to the unturned picture's top-left.
   struct Variant {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // see Texture(); never set on the plain form where lazy
     int width = 0, height = 0;
     float offsetX = 0, offsetY = 0;
     bool opaque = false;
     SDL_Rect solid{0, 0, 0, 0};  // as Entry::solid
     SDL_Rect drawn{0, 0, 0, 0};  // as Entry::drawn
-    SDL_Surface* pixels = nullptr;  // the texture's pixels (the entry's own for the plain form)
+    // Its pixels where textures are made lazily (the entry's own for the plain form), else null.
+    SDL_Surface* pixels = nullptr;
+    bool silhouette = false;  // a flash: its texture adds to the screen instead of blending
+    bool Drawable() const { return texture || pixels; }
   };
   // A form asked for with a tint: baked (the tint is in its pixels, copy it untinted) or the
   // plain form, to be tinted by the copy.
   struct TintedForm {
-    const Variant* form = nullptr;
+    Variant* form = nullptr;
     bool baked = false;
   };
   // A tint asked for on this many frames in a row (in any of the picture's forms) is baked
@@ -57,7 +62,7 @@ class SpriteCache {
   static constexpr int kBakedPerPicture = 8;
 
   struct Entry {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // see Texture()
     int width = 0, height = 0;
     bool placeholder = false;
     bool opaque = false;  // every pixel fully covered: copied without blending
@@ -73,6 +78,8 @@ class SpriteCache {
     std::string id;
     int requestW = 0, requestH = 0;
     SDL_Surface* pixels = nullptr;  // the picture as drawn, to make the variants from
+    bool lazy = false;  // its texture is made on first use
+    bool Drawable() const { return texture || (lazy && pixels); }
     // Mirrored, turned and silhouette forms, made on first use; key from VariantKey.
     std::map<long, Variant> variants;
     // Baked forms by form and tint, the tints baked (at most kBakedPerPicture) and the tints
@@ -97,10 +104,16 @@ class SpriteCache {
   Entry& Band(Entry& big, int w, int h, int index, int bandHeight);
   // The picture mirrored (SDL_RendererFlip bits) and turned clockwise by degrees (whole
   // degrees; 0 for none), as a white silhouette when asked. Null when it cannot be made.
-  const Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
+  Variant* Form(Entry& e, int flip, int degrees, bool silhouette);
   // The form (not a silhouette) in tint (bytes, 255 = as drawn): baked once the same tint has
   // been asked for on kBakeAfterFrames frames in a row in any form, the plain form until then.
   TintedForm Tinted(Entry& e, int flip, int degrees, SDL_Color tint);
+  // The texture for SDL's own copy of e (of its form v), made here on first use where
+  // textures are made lazily; null when it cannot be made.
+  SDL_Texture* Texture(Entry& e);
+  SDL_Texture* Texture(Entry& e, Variant& v);
+  // Textures held by the cached pictures and their forms.
+  size_t Textures() const;
   // Width over height of the picture as authored; 1 when unknown.
   float Aspect(const std::string& id);
   // The authored size (SVG units or PNG pixels); 0 x 0 when unknown.
@@ -141,12 +154,11 @@ class SpriteCache {
   SDL_Surface* LoadSurface(const std::string& id, int w, int h, bool& placeholder);
   SDL_Surface* Placeholder(const std::string& id, int w, int h);
   Master& GetMaster(const std::string& id, int w, int h);
-  SDL_Texture* MakeTexture(SDL_Surface* s);
+  SDL_Texture* MakeTexture(SDL_Surface* s, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
   // A new surface of e's picture mirrored, turned and made a silhouette as asked.
   SDL_Surface* MakeForm(Entry& e, int flip, int degrees, bool silhouette);
-  // Fills v from s (a texture, its size, coverage and place against e's picture); v keeps s
-  // on the software renderer (whose copies the renderer may work out itself), frees it
-  // otherwise.
+  // Fills v from s (its size, coverage and place against e's picture): v keeps s where
+  // textures are made lazily, else makes its texture now and frees s.
   void Fill(Variant& v, const Entry& e, SDL_Surface* s);
   void Adopt(Entry& e, SDL_Surface* s);
   void Free(Entry& e);
@@ -161,7 +173,8 @@ class SpriteCache {
   std::set<std::string> warned;
   long frame = 0;
   long made = 0;
-  bool keepPixels = false;  // forms keep their pixels (SDL's software renderer)
+  // SDL's software renderer: forms keep their pixels and textures are made on first use.
+  bool lazyTextures = false;
 };
 
 }  // namespace ev::sdl

@@ -105,13 +105,25 @@ TextRenderer::CachedRun TextRenderer::Keep(SDL_Surface* s) {
   if (!s) return r;
   r.w = s->w;
   r.h = s->h;
-  r.texture = SDL_CreateTextureFromSurface(renderer, s);
-  if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
   if (!keepPixels) {
+    Texture(r);
     SDL_FreeSurface(s);
     r.pixels = nullptr;
   }
   return r;
+}
+
+SDL_Texture* TextRenderer::Texture(CachedRun& r) {
+  if (!r.texture && r.pixels && (r.texture = SDL_CreateTextureFromSurface(renderer, r.pixels)))
+    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+  return r.texture;
+}
+
+size_t TextRenderer::Textures() const {
+  size_t n = 0;
+  for (const auto& [k, r] : runs) n += r.texture != nullptr;
+  for (const auto& [k, r] : coloured) n += r.texture != nullptr;
+  return n;
 }
 
 void TextRenderer::Free(CachedRun& r) {
@@ -121,22 +133,22 @@ void TextRenderer::Free(CachedRun& r) {
   r.pixels = nullptr;
 }
 
-const TextRenderer::CachedRun* TextRenderer::RunTexture(const std::string& text, int px, int style) {
+TextRenderer::CachedRun* TextRenderer::RunTexture(const std::string& text, int px, int style) {
   std::string key = std::to_string(px) + "|" + std::to_string(style) + "|" + text;
   if (auto it = runs.find(key); it != runs.end()) {
     it->second.lastUse = frame;
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.Drawable() ? &it->second : nullptr;
   }
   TTF_Font* f = Font(px, style);
   if (!f) return nullptr;
   CachedRun& r = runs[key] = Keep(TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255}));
-  return r.texture ? &r : nullptr;
+  return r.Drawable() ? &r : nullptr;
 }
 
-const TextRenderer::CachedRun* TextRenderer::ColouredRun(const std::string& text, int px, int style, SDL_Color colour,
+TextRenderer::CachedRun* TextRenderer::ColouredRun(const std::string& text, int px, int style, SDL_Color colour,
                                                          bool& baked) {
   baked = false;
-  const CachedRun* white = RunTexture(text, px, style);
+  CachedRun* white = RunTexture(text, px, style);
   if (!white || (colour.r & colour.g & colour.b & colour.a) == 255) return white;
   auto key = std::make_pair(std::to_string(px) + "|" + std::to_string(style) + "|" + text,
                             (Uint32{colour.r} << 24) | (Uint32{colour.g} << 16) | (Uint32{colour.b} << 8) | colour.a);
@@ -149,7 +161,7 @@ const TextRenderer::CachedRun* TextRenderer::ColouredRun(const std::string& text
   if (!asked.Ask(key, frame, SpriteCache::kBakeAfterFrames)) return white;
   TTF_Font* f = Font(px, style);
   CachedRun r = Keep(f ? TTF_RenderUTF8_Blended(f, text.c_str(), colour) : nullptr);
-  if (!r.texture) {
+  if (!r.Drawable()) {
     Free(r);
     return white;
   }
@@ -229,7 +241,7 @@ void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box
                             : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a};
       const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
       bool baked = false;
-      const CachedRun* run = p.text.empty() ? nullptr : ColouredRun(p.text, p.px, p.style, colour, baked);
+      CachedRun* run = p.text.empty() ? nullptr : ColouredRun(p.text, p.px, p.style, colour, baked);
       if (run) {
         TTF_Font* f = Font(p.px, p.style);
         float baselineShift = static_cast<float>(l.ascent - (f ? TTF_FontAscent(f) : l.ascent));
@@ -245,10 +257,10 @@ void TextRenderer::Draw(const std::vector<RichLine>& lines, const SDL_FRect& box
           if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
           BlendCopy(target, clip, run->pixels, {0, 0, run->w, run->h}, static_cast<int>(dst.x), static_cast<int>(dst.y),
                     SDL_BLENDMODE_BLEND, mod);
-        } else {
-          SDL_SetTextureColorMod(run->texture, mod.r, mod.g, mod.b);
-          SDL_SetTextureAlphaMod(run->texture, mod.a);
-          SDL_RenderCopyF(renderer, run->texture, nullptr, &dst);
+        } else if (SDL_Texture* t = Texture(*run)) {
+          SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+          SDL_SetTextureAlphaMod(t, mod.a);
+          SDL_RenderCopyF(renderer, t, nullptr, &dst);
         }
       }
       x += p.w;

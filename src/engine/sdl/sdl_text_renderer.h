@@ -2,6 +2,8 @@
 // in a rectangle with alignment and word wrap, caches the rendered runs as white textures and
 // tints them per run. A run drawn in the same colour on a few frames in a row (most labels)
 // is rendered once in that colour, so its copy is the plain blend instead of the tinted one.
+// On SDL's software renderer a run keeps its pixels and gets a texture (a second copy of
+// them) only once SDL is asked to draw it.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -42,6 +44,8 @@ class TextRenderer {
   // (see Renderer::SoftwareTarget), asked for before each copy; unset or null: by SDL.
   std::function<SDL_Surface*()> softwareTarget;
   size_t CachedRuns() const { return runs.size(); }
+  // Textures held by the cached runs.
+  size_t Textures() const;
   size_t ColouredRuns() const { return coloured.size(); }
 
  private:
@@ -53,24 +57,27 @@ class TextRenderer {
     int w = 0, h = 0;
   };
   struct CachedRun {
-    SDL_Texture* texture;
-    SDL_Surface* pixels;  // the texture's, for BlendCopy (software renderer only)
+    SDL_Texture* texture;  // made on first use where the run keeps its pixels (see Texture)
+    SDL_Surface* pixels;   // for BlendCopy (software renderer only)
     int w, h;
     long lastUse;
+    bool Drawable() const { return texture || pixels; }
   };
   TTF_Font* Font(int px, int style);
   // The run rendered white (null when it cannot be).
-  const CachedRun* RunTexture(const std::string& text, int px, int style);
+  CachedRun* RunTexture(const std::string& text, int px, int style);
   // The run in colour once it has been asked for in it on SpriteCache::kBakeAfterFrames
   // frames in a row (baked true: copy it untinted); the white run until then.
-  const CachedRun* ColouredRun(const std::string& text, int px, int style, SDL_Color colour, bool& baked);
+  CachedRun* ColouredRun(const std::string& text, int px, int style, SDL_Color colour, bool& baked);
+  // The run's texture for SDL's own copy, made here on first use; null when it cannot be.
+  SDL_Texture* Texture(CachedRun& r);
   // A cached run of the rendered surface s (the cache owns it from here on); null if s is.
   CachedRun Keep(SDL_Surface* s);
   static void Free(CachedRun& r);
   int Measure(const std::string& text, int px, int style);
 
   SDL_Renderer* renderer;
-  bool keepPixels = false;  // runs keep their pixels (SDL's software renderer)
+  bool keepPixels = false;  // runs keep their pixels, textures are made on first use (SDL's software renderer)
   bool available = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts;
   std::map<std::string, CachedRun> runs;
