@@ -28,6 +28,8 @@ struct Toucher : Component {
     if (log) log->push_back(GetNode().name + ":" + o->GetNode().name);
   }
   void OnTriggerStay(Collider2D* o) override { touching.insert(o); }
+  void OnTriggerExit(Collider2D*) override { ++exits; }
+  int exits = 0;
 };
 
 // The collider as Box2D sees it: the shape the world is promised to build, at its node.
@@ -239,6 +241,53 @@ TEST_F(PhysicsWorldTest, ACrowdTouchesAndAnswersAsTestingEveryPairWould) {
     }
   }
   EXPECT_GT(pairsSeen, 300);  // the crowd really is crowded
+}
+
+// A knot where everyone touches everyone (over a thousand pairs at once), broken up a few
+// colliders at a time and partly tied again: each pair begins once, stays while it touches and
+// ends once, however many pairs come and go in one step.
+TEST_F(PhysicsWorldTest, AKnotOfManyPairsBeginsAndEndsEachPairOnce) {
+  constexpr int kCount = 52;
+  std::vector<Collider2D*> all;
+  for (int i = 0; i < kCount; ++i)
+    all.push_back(Circle("K" + std::to_string(i), {0.001f * static_cast<float>(i % 7), 0.001f * static_cast<float>(i % 5)}, 0.3f));
+  auto pairsAmong = [](int n) { return static_cast<size_t>(n) * (n - 1) / 2; };
+  auto exits = [&] {
+    int total = 0;
+    for (Toucher* t : touchers) total += t->exits;
+    return total;
+  };
+  StepFresh();
+  EXPECT_EQ(World().TouchingPairCount(), pairsAmong(kCount));
+  EXPECT_EQ(log.size(), 2 * pairsAmong(kCount));  // each side hears each pair begin
+  StepFresh();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(touchers[0]->touching.size(), static_cast<size_t>(kCount - 1));
+
+  // Away one by one to places of their own, every third step a larger group.
+  int inKnot = kCount;
+  int exitsSoFar = 0;
+  for (int step = 0; inKnot > 10; ++step) {
+    const int leaving = step % 3 == 2 ? 5 : 1;
+    for (int k = 0; k < leaving; ++k) {
+      --inKnot;
+      all[inKnot]->GetNode().SetPosition(Vec2{10.0f + 3.0f * static_cast<float>(inKnot), 0});
+    }
+    StepFresh();
+    ASSERT_TRUE(log.empty()) << "step " << step << ": a pair began again: " << log.front();
+    ASSERT_EQ(World().TouchingPairCount(), pairsAmong(inKnot)) << "step " << step;
+    exitsSoFar += 2 * static_cast<int>(pairsAmong(inKnot + leaving) - pairsAmong(inKnot));
+    ASSERT_EQ(exits(), exitsSoFar) << "step " << step;
+  }
+  // Half of those away come back: only their pairs begin.
+  for (int i = inKnot; i < kCount; i += 2) all[i]->GetNode().SetPosition(Vec2{0, 0});
+  const int back = (kCount - inKnot + 1) / 2;
+  StepFresh();
+  EXPECT_EQ(World().TouchingPairCount(), pairsAmong(inKnot + back));
+  EXPECT_EQ(log.size(), 2 * (pairsAmong(inKnot + back) - pairsAmong(inKnot)));
+  StepFresh();
+  EXPECT_TRUE(log.empty());
+  for (int i = 0; i < inKnot; ++i) EXPECT_EQ(touchers[i]->touching.size(), static_cast<size_t>(inKnot + back - 1));
 }
 
 // A node moved to no number at all (NaN, or infinity), or absurdly far, touches nothing, is
