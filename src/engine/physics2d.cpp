@@ -652,7 +652,7 @@ void Physics2D::Began(Collider2D* a, Collider2D* b) {
   const PairKey key{a->id, b->id};
   live->Insert(a->id, b->id, static_cast<uint32_t>(contacts.size()));
   ++touching;
-  contacts.push_back({key, Ref<Collider2D>(a), Ref<Collider2D>(b), true, false});
+  contacts.push_back({key, a, b, true, false});
   seen.push_back(pass);
   ++a->pairs;
   ++b->pairs;
@@ -671,9 +671,9 @@ void Physics2D::EndPair(Contact& ct) {
   ++endedCount;
   --touching;
   live->Erase(ct.key.a, ct.key.b);
-  exits.push_back({ct.a, ct.b});
-  if (Collider2D* a = ct.a.GetEvenIfDestroyed()) --a->pairs;
-  if (Collider2D* b = ct.b.GetEvenIfDestroyed()) --b->pairs;
+  exits.push_back({Ref<Collider2D>(ct.a), Ref<Collider2D>(ct.b)});
+  --ct.a->pairs;
+  --ct.b->pairs;
 }
 
 void Physics2D::Compact() {
@@ -742,13 +742,13 @@ void Physics2D::Step(double) {
   const size_t n = contacts.size();
   for (size_t i = 0; i < n; ++i) {
     if (contacts[i].ended && contacts[i].endedIn != round) continue;
-    Collider2D* a = contacts[i].a.Get();
-    Collider2D* b = contacts[i].b.Get();
-    if (!a || !b) continue;
+    Collider2D* a = contacts[i].a;
+    Collider2D* b = contacts[i].b;
+    if (a->GetNode().IsDestroyed() || b->GetNode().IsDestroyed()) continue;
     const int kind = contacts[i].fresh ? 0 : 1;
     Deliver(kind, a, b);
     // The first handler may have destroyed the other side.
-    if ((a = contacts[i].a.Get()) && (b = contacts[i].b.Get())) Deliver(kind, b, a);
+    if (!a->GetNode().IsDestroyed() && !b->GetNode().IsDestroyed()) Deliver(kind, b, a);
   }
   for (auto& ct : contacts) ct.fresh = false;
 }

@@ -118,9 +118,12 @@ class Physics2D : public PhysicsSystem {
     uint64_t a, b;
     bool operator==(const PairKey&) const = default;
   };
+  // Both colliders of a pair are in the world, and so in memory, until it ends (a collider
+  // leaving ends its pairs first, and memory is freed only after the step), so a contact
+  // holds them plainly; an exit, delivered a step later, holds references.
   struct Contact {
     PairKey key;
-    Ref<Collider2D> a, b;
+    Collider2D *a, *b;
     bool fresh = true;
     bool ended = false;  // left in place until the list is compacted
     uint32_t endedIn = 0;  // the delivery round it ended in (when ended)
