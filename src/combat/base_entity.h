@@ -12,6 +12,12 @@ namespace ev {
 class Entity;
 
 class BaseEntiity : public Component {
+ protected:
+  // First: read every frame, beside the component's own fields.
+  float curHealth = 0;
+  float maxHealth = 0;
+  Vec2 moveDir{0, 0};
+
  public:
   std::string Name;
   std::string ID;
@@ -32,11 +38,6 @@ class BaseEntiity : public Component {
   }
   virtual void TriggerHealthUpdate() { OnHealthUpdate.Raise(0.0f); }
   virtual bool CanDamage() { return true; }
-
- protected:
-  float curHealth = 0;
-  float maxHealth = 0;
-  Vec2 moveDir{0, 0};
 };
 
 }  // namespace ev

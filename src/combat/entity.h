@@ -49,12 +49,45 @@ class Entity : public BaseEntiity {
     IDLE = 0, WALK = 1, ATTACK = 2, DEATH = 3, PUSH = 4, THROW = 5, HURT = 6, LYING_DOWN = 7, GETTING_UP = 8,
   };
 
-  // ---- authored
-  BaseStats Stats;
+  // The fields an entity's frame, its moves and its contacts read come first and together
+  // (a few cache lines per entity instead of a dozen); the rest follow.
+  // ---- authored, read every frame
   StateTypes State = StateTypes::NORMAL;
   MoveTypes MoveType = MoveTypes::IDLE;
   FactionTypes Faction = FactionTypes::NEUTRAL;
   bool Indestructible = false;
+  bool StickyTarget = true;
+  // ---- run time, read every frame
+  bool CanAct = true;
+  StatusTypes Status = StatusTypes::NONE;
+  float TempSpecialSkillCooldown = 0;
+  Vec2 visibilityBuffer{10, 1};  // authored
+  Node* SpriteHolder = nullptr;
+  Node* ShadowHolder = nullptr;
+
+ protected:
+  bool isVisible = false;
+  bool isDead = false;
+  bool isAirBorne = false;
+  float currentPush = 0;
+  float airTimer = 0;
+  float wakeupTime = 0;
+  float attackDelay = 0;
+  float unstickyTimer = 0;
+  float healthRegenTimer = 0;
+  float pushDir = 1;
+  float colliderRadius = 0.5f;
+  int baseSortingOrder = 0;
+  Vec2 extraDir{0, 0};
+  Vec3 lastLookDir{1, 1, 1};
+  Vec3 shadowDefaultScale{1, 1, 1};
+  Vec3 spriteDefaultScale{1, 1, 1};
+  Ref<Entity> currentTarget;
+  StatCache tempStatValues;
+
+ public:
+  // ---- authored
+  BaseStats Stats;
   std::vector<Skill*> Skills;
   Skill* SpecialSkill = nullptr;
   float SpecialSkillCooldown = 0;
@@ -64,20 +97,13 @@ class Entity : public BaseEntiity {
   float TierStatScaling = 1;
   bool DisplayDamage = true;
   bool ExecuteSkillInOrder = false;
-  bool StickyTarget = true;
   const Prefab* SpawnEffect = nullptr;
   float maxPushVal = 100;
   float WakeupTime = 1;
   float deathFadeOutDelay = 0;
   float deathFadeOutTime = 1;
-  Vec2 visibilityBuffer{10, 1};
 
   // ---- run time
-  bool CanAct = true;
-  StatusTypes Status = StatusTypes::NONE;
-  float TempSpecialSkillCooldown = 0;
-  Node* SpriteHolder = nullptr;
-  Node* ShadowHolder = nullptr;
   TempDataStore TempData;
   Event<Entity*> OnSkillFinished;
   Event<Entity*> OnSkillCancelled;  // for subscribers; nothing raises it
@@ -213,32 +239,14 @@ class Entity : public BaseEntiity {
   bool isChampion = false;
   bool isBoss = false;
   float extraStatScaling = 1;
-  Ref<Entity> currentTarget;
-  float colliderRadius = 0.5f;
-  bool isVisible = false;
-  bool isDead = false;
-  float currentPush = 0;
-  float airTimer = 0;
-  float wakeupTime = 0;
-  float attackDelay = 0;
-  bool isAirBorne = false;
-  float unstickyTimer = 0;
-  Vec3 lastLookDir{1, 1, 1};
-  float healthRegenTimer = 0;
-  float pushDir = 1;
-  Vec3 shadowDefaultScale{1, 1, 1};
-  Vec3 spriteDefaultScale{1, 1, 1};
-  Vec2 extraDir{0, 0};
   int skillIndex = 0;
   RoutineHandle currentSkillRoutine;
   RoutineHandle brainRoutine;
   double deathRemoveAt = -1;
-  StatCache tempStatValues;
   Subscription waveToken;
   bool waveSubscribed = false;
   Collider2D* collider = nullptr;
   EntityAnimator* animator = nullptr;
-  int baseSortingOrder = 0;
   uint64_t objectId = 0;
   double damageDealt = 0;
   Ref<Entity> damageCredit;

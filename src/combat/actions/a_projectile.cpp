@@ -70,14 +70,20 @@ Entity* A_Projectile::CheckForCollision(Entity* projectile, Entity::FactionTypes
   if (!projectile) return nullptr;
   auto* physics = Physics2D::Of(projectile->GetScene());
   const float r = std::fabs(projectile->GetNode().LossyScale().x);
-  Entity* found = nullptr;
-  physics->FirstInCircle(projectile->Position(), r, [&](Collider2D* c) {
+  // The test reaches its inputs through one pointer, small enough for std::function to hold
+  // without a heap block (a projectile checks several times a second).
+  struct Wanted {
+    Entity* projectile;
+    Entity::FactionTypes faction;
+    Entity* found = nullptr;
+  } wanted{projectile, faction};
+  physics->FirstInCircle(projectile->Position(), r, [w = &wanted](Collider2D* c) {
     Entity* e = c->GetComponent<Entity>();
-    if (!e || e == projectile || e->Faction != faction || e->GetCurHealth() <= 0) return false;
-    found = e;
+    if (!e || e == w->projectile || e->Faction != w->faction || e->GetCurHealth() <= 0) return false;
+    w->found = e;
     return true;
   });
-  return found;
+  return wanted.found;
 }
 
 float A_Projectile::ProjectileAngle(int i, Vec2 toTarget, float randomExtra) const {
