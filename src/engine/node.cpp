@@ -49,7 +49,7 @@ void Node::SetLocalRotation(float degrees) {
 
 void Node::MarkMoved() {
   // A body queues itself once per change; the physics world ignores a second notice.
-  if (physicsBodies > 0)
+  if (physicsBodies > 0 && !physicsQueued)
     if (PhysicsSystem* p = scene.Physics()) p->OnNodeMoved(this);
   if (worldStale) return;  // the subtree is stale already
   worldStale = true;

@@ -160,6 +160,9 @@ class Node {
   // when a child's world transform is worked out again.
   mutable bool childrenStale = false;
   int physicsBodies = 0;  // colliders of this node that have a body in the physics world
+  // Every body of this node waits in the physics world's list of moved colliders: a further
+  // move need not tell the world again. The world sets and clears it.
+  bool physicsQueued = false;
   uint32_t componentsVersion = 0;
   uint64_t sceneOrder = 0;  // creation number in its scene
   Node* parent = nullptr;

@@ -463,6 +463,7 @@ Physics2D::~Physics2D() {
     c->body = nullptr;
     c->queued = false;
     --c->GetNode().physicsBodies;
+    c->GetNode().physicsQueued = false;
   }
 }
 
@@ -486,6 +487,7 @@ void Physics2D::Add(Collider2D* c) {
   b->id = c->id;
   c->body = b;
   ++c->GetNode().physicsBodies;
+  c->GetNode().physicsQueued = false;  // the new body is not queued
   c->syncedPosition = c->GetNode().Position2D();
   c->syncedRotation = c->GetNode().Rotation();
   BuildShape(c);
@@ -546,6 +548,7 @@ void Physics2D::Remove(Collider2D* c) {
   freeBodies.push_back(c->body);
   c->body = nullptr;
   --c->GetNode().physicsBodies;
+  c->GetNode().physicsQueued = false;  // it may have been the one queued
   if (c->queued) {
     c->queued = false;
     moved.erase(std::find(moved.begin(), moved.end(), c));
@@ -585,6 +588,7 @@ void Physics2D::OnNodeMoved(Node* node) {
     c->queued = true;
     moved.push_back(c);
   }
+  node->physicsQueued = true;
 }
 
 void Physics2D::SyncMoved() {
@@ -592,6 +596,7 @@ void Physics2D::SyncMoved() {
   syncing.swap(moved);
   for (Collider2D* c : syncing) {
     c->queued = false;
+    c->GetNode().physicsQueued = false;
     if (c->body) Sync(c);
   }
   syncing.clear();

@@ -290,6 +290,26 @@ TEST_F(PhysicsWorldTest, AKnotOfManyPairsBeginsAndEndsEachPairOnce) {
   for (int i = 0; i < inKnot; ++i) EXPECT_EQ(touchers[i]->touching.size(), static_cast<size_t>(inKnot + back - 1));
 }
 
+// A node moved, given a second collider, and moved again before the step: both colliders
+// are where the node is at the step (the second joined while the first waited to be synced).
+TEST_F(PhysicsWorldTest, AColliderAddedBetweenMovesFollowsItsNode) {
+  Collider2D* target = Circle("Target", {5, 0}, 0.5f);
+  Collider2D* first = Circle("Mover", {0, 0}, 0.2f);
+  StepFresh();
+  Node& mover = first->GetNode();
+  mover.SetPosition(Vec2{2, 0});
+  auto* second = mover.AddComponent<Collider2D>();
+  second->radius = 0.2f;
+  second->offset = {0.3f, 0};
+  second->Refresh();
+  mover.SetPosition(Vec2{5, 0});
+  StepFresh();
+  EXPECT_EQ(World().TouchingPairCount(), 3u);  // each with the target, and the two on one node
+  EXPECT_TRUE(touchers[0]->touching.count(first));
+  EXPECT_TRUE(touchers[0]->touching.count(second));
+  EXPECT_EQ(World().OverlapCircle({5.3f, 0}, 0.05f), std::vector<Collider2D*>({second, target}));
+}
+
 // A node moved to no number at all (NaN, or infinity), or absurdly far, touches nothing, is
 // found by no query near the field (and where it went only if that is a place), breaks nothing
 // for the others, and touches again once it is back on the field.
