@@ -366,6 +366,30 @@ TEST_F(SpriteCacheDrawTest, OnTheSoftwareWindowATextureIsMadeOnlyForAPictureSdlC
   EXPECT_GT(std::count(mask.begin(), mask.end(), true), 540 * 100) << "the turned bar is on the screen";
 }
 
+TEST_F(SpriteCacheDrawTest, AZoomingPictureKeepsTheBandsItLeftBehindWithinTheirBudget) {
+  // 1110 x 960 px and more: past the exact area, so in bands; each frame's new size makes a
+  // new set of them (four, 1.1 MB each), as a camera's zoom does.
+  Sprite* s = Place("test_ell", {18.5f, 16.0f});
+  size_t most = 0;
+  const long before = renderer->Sprites().Made();
+  for (int frame = 0; frame < 12; ++frame) {
+    s->size = {18.5f + 0.05f * frame, 16.0f + 0.05f * frame};
+    Step();
+    renderer->Draw(&GetScene(), 540, 960);
+    most = std::max(most, renderer->Sprites().BandBytes());
+  }
+  const size_t band = size_t{1110} * sdl::Renderer::kBandHeight * 4;  // at the least
+  EXPECT_GT((renderer->Sprites().Made() - before) * band, 2 * SpriteCache::kBandBytes) << "twice the budget made";
+  EXPECT_LE(most, SpriteCache::kBandBytes + 5 * band * 1150 / 1110) << "what is in view comes on top";
+  // Held still, the bands in view are drawn again as they are.
+  const long made = renderer->Sprites().Made();
+  for (int frame = 0; frame < 2; ++frame) renderer->Draw(&GetScene(), 540, 960);
+  EXPECT_EQ(renderer->Sprites().Made(), made);
+  const auto mask = RedMask();
+  EXPECT_TRUE(mask[800 * 540 + 270]);
+  EXPECT_FALSE(mask[300 * 540 + 270]);
+}
+
 TEST(SpriteFormsTest, BandsResampledApartMatchThePictureResampledWhole) {
   // A diagonal edge through the picture, so a band that started on the wrong row would show.
   SDL_Surface* s = Make(30, 40, 0);

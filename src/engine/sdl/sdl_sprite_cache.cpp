@@ -13,6 +13,8 @@
 namespace ev::sdl {
 
 namespace {
+size_t Bytes(const SDL_Surface* s) { return s ? static_cast<size_t>(s->pitch) * s->h : 0; }
+
 Uint32* Row(SDL_Surface* s, int y) {
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
 }
@@ -76,6 +78,7 @@ SpriteCache::SpriteCache(SDL_Renderer* r, std::filesystem::path f, TextRenderer*
 SpriteCache::~SpriteCache() { Clear(); }
 
 void SpriteCache::Free(Entry& e) {
+  if (e.band) bandBytes -= Bytes(e.pixels);
   if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, v] : e.variants) {
     if (v.texture && v.texture != e.texture) SDL_DestroyTexture(v.texture);
@@ -92,6 +95,7 @@ void SpriteCache::Free(Entry& e) {
 void SpriteCache::Clear() {
   for (auto& [key, e] : entries) Free(e);
   entries.clear();
+  bandBytes = 0;
   for (auto& [key, m] : masters)
     if (m.surface) SDL_FreeSurface(m.surface);
   masters.clear();
@@ -374,6 +378,7 @@ SpriteCache::Entry& SpriteCache::Band(Entry& big, int w, int h, int index, int b
       Resample(big.pixels, out, static_cast<float>(w) / big.width, static_cast<float>(h) / big.height, 0.0f,
                static_cast<float>(top));
   });
+  if (!e.band) bandBytes += Bytes(e.pixels);
   e.band = true;
   return e;
 }
@@ -467,7 +472,18 @@ SpriteCache::TintedForm SpriteCache::Tinted(Entry& e, int flip, int degrees, SDL
 }
 
 void SpriteCache::EndFrame() {
-  ++frame;
+  const long drawn = frame++;
+  if (bandBytes > kBandBytes) {
+    std::vector<std::map<std::string, Entry>::iterator> unused;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->second.band && it->second.lastUse != drawn) unused.push_back(it);
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : unused) {
+      if (bandBytes <= kBandBytes) break;
+      Free(it->second);
+      entries.erase(it);
+    }
+  }
   // Bands of a large picture are big: those left behind go without waiting for a full cache.
   if (frame % 60 == 0)
     for (auto it = entries.begin(); it != entries.end();) {

@@ -119,8 +119,13 @@ class SpriteCache {
   // The authored size (SVG units or PNG pixels); 0 x 0 when unknown.
   SDL_FPoint NaturalSize(const std::string& id);
   bool Exists(const std::string& id);
+  // Bands of large pictures not drawn in the last frame are kept up to this many bytes of
+  // pixels, the longest unused going first: a zoom makes a new set of bands every frame.
+  static constexpr size_t kBandBytes = size_t{24} << 20;
   // Drops textures unused for a while once many are held.
   void EndFrame();
+  // Bytes of pixels held by bands.
+  size_t BandBytes() const { return bandBytes; }
   void Clear();
   size_t Count() const { return entries.size(); }
   // Pictures made (rasterised or resampled) since the cache was created.
@@ -173,6 +178,7 @@ class SpriteCache {
   std::set<std::string> warned;
   long frame = 0;
   long made = 0;
+  size_t bandBytes = 0;
   // SDL's software renderer: forms keep their pixels and textures are made on first use.
   bool lazyTextures = false;
 };
