@@ -11,6 +11,12 @@ namespace ev {
 EV_REGISTER_COMPONENT(PopoffTextManager, "PopoffTextManager");
 
 void PopoffTextManager::Awake() { SetIns(this); }
+void PopoffTextManager::OnEnable() { List(this); }
+void PopoffTextManager::OnDisable() { Unlist(this); }
+
+void PopoffTextManager::PlaceLooks() {
+  for (UIDamageNumber* n : numbers) n->PlaceNode();
+}
 
 Event<const UIDamageNumber&>& PopoffTextManager::OnNumberShown() {
   static Event<const UIDamageNumber&> e;

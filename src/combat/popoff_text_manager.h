@@ -12,15 +12,21 @@
 #include "engine/event.h"
 #include "engine/singleton.h"
 #include "engine/math.h"
+#include "engine/presentation/deferred_looks.h"
 
 namespace ev {
 
-class PopoffTextManager : public Singleton<PopoffTextManager> {
+// The numbers' nodes are placed at their screen positions when something draws
+// (DeferredLooks): the game reads a number's ScreenPosition, only the picture needs the node.
+class PopoffTextManager : public Singleton<PopoffTextManager>, public DeferredLooks {
  public:
   static inline bool ShowDamageNumbers = true;
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
+  void PlaceLooks() override;
 
   // screenPos in canvas pixels. Returns the number used, or null when nothing is shown.
   UIDamageNumber* ShowText(const std::string& text, Vec2 screenPos, Color color, float gravity, float lifeTime,

@@ -70,8 +70,14 @@ void UIDamageNumber::Nudge(Vec2 delta) {
   Apply();
 }
 
-void UIDamageNumber::Apply() {
+void UIDamageNumber::PlaceNode() {
+  if (!placeOwed) return;
+  placeOwed = false;
   GetNode().SetPosition(Vec3{position, 0});
+}
+
+void UIDamageNumber::Apply() {
+  placeOwed = true;
   if (label) {
     label->scale = scale;
     label->alpha = alpha;

@@ -1,6 +1,7 @@
 // One floating number's motion: a random sideways step (towards the screen's middle), an
 // upward step that gravity bends down, a growing scale and a fade from timer 0.75 to 1, when
-// it hides and becomes free again. Steps are per frame, not scaled by frame time.
+// it hides and becomes free again. Steps are per frame, not scaled by frame time. The node
+// follows the screen position when something draws (see PopoffTextManager).
 #pragma once
 #include <string>
 
@@ -34,11 +35,15 @@ class UIDamageNumber : public Component {
   float FontSize() const;
   // Moves the number (it goes on from there): the overlay layout steps it aside.
   void Nudge(Vec2 delta);
+  // Puts the node at the screen position when it is not there yet (its keeper does this for
+  // every number before anything is drawn).
+  void PlaceNode();
 
  private:
   friend class PopoffTextManager;
   void Apply();
   bool active = false;
+  bool placeOwed = false;  // the node is not at the screen position yet
   Ref<PopoffTextManager> keeper;  // told when this number is free again
   size_t keeperIndex = 0;
   std::string text;

@@ -1,9 +1,11 @@
 // Damage, critical hits, healing, immunity, dead targets and the kill statistic.
 #include <gtest/gtest.h>
 
+
 #include "combat/combat_fixture.h"
 #include "core/statistic_manager.h"
 #include "engine/log.h"
+#include "engine/presentation/deferred_looks.h"
 #include "engine/random.h"
 
 namespace ev::test {
@@ -186,6 +188,35 @@ TEST_F(EntityDamageTest, ANewNumberTakesTheFirstFreeOne) {
   EXPECT_EQ(show("h", 1.0f), first);
   EXPECT_EQ(first->Text(), "h");
   EXPECT_EQ(pm->ActiveCount(), 5u);
+}
+
+// Only the picture reads a number's node: whenever something draws, the node stands at the
+// number's screen position, through its motion, a nudge and a restart, under a keeper that
+// has been moved and scaled.
+TEST_F(EntityDamageTest, ANumbersNodeStandsAtItsScreenPositionWhenDrawn) {
+  Step();
+  auto* pm = PopoffTextManager::Ins();
+  ASSERT_NE(pm, nullptr);
+  pm->GetNode().SetLocalPosition({30, -40, 0});
+  pm->GetNode().SetLocalScale({2, 0.5f, 1});
+  UIDamageNumber* n = pm->ShowText("-7", {300, 500}, Color::White(), 0.5f, 0.5f, 1, 1);
+  auto expectPlaced = [&](const char* when) {
+    DeferredLooks::PlaceAll();
+    const Vec2 at = n->GetNode().Position2D();
+    EXPECT_NEAR(at.x, n->ScreenPosition().x, 1e-3f) << when;
+    EXPECT_NEAR(at.y, n->ScreenPosition().y, 1e-3f) << when;
+  };
+  expectPlaced("shown");
+  const Vec2 start = n->ScreenPosition();
+  for (int i = 0; i < 10; ++i) Step();
+  ASSERT_NE(n->ScreenPosition().y, start.y) << "it moved";
+  expectPlaced("moving");
+  n->Nudge({12, -5});
+  expectPlaced("nudged");
+  StepSeconds(0.6);
+  ASSERT_TRUE(n->IsFree());
+  EXPECT_EQ(pm->ShowText("-8", {700, 200}, Color::White(), 0.5f, 0.5f, 1, 1), n);
+  expectPlaced("shown again");
 }
 
 TEST_F(EntityDamageTest, HealRoundsAndClampsToMax) {
