@@ -30,8 +30,7 @@ void A_Heal::HealOne(Entity* v) {
       Entity* source = v;
       if (!v->IsHero())
         if (auto* s = v->TempData.Get<Ref<Entity>>("SHOOTER"); s && s->Get()) source = s->Get();
-      StatList modifiers = HealStatModifier;
-      amount = source->GetStat(stat, &modifiers, true);
+      amount = source->GetStat(stat, &HealStatModifier, true);
     }
   } else if (ValueType == ValueTypes::PERCENT) {
     amount = static_cast<float>(Helper::RoundHalfEven(v->GetMaxHealth() * Amount / 100.0f));

@@ -30,10 +30,12 @@ void FloatingText::Step(float dt) {
   } else {
     progress += dt / lifetime;
   }
-  Vec3 p = GetNode().LocalPosition();
-  p.x += velocity.x * dt;
-  p.y += velocity.y * dt;
-  GetNode().SetLocalPosition(p);
+  if (velocity.x != 0 || velocity.y != 0) {  // texts moved by their drivers stand still here
+    Vec3 p = GetNode().LocalPosition();
+    p.x += velocity.x * dt;
+    p.y += velocity.y * dt;
+    GetNode().SetLocalPosition(p);
+  }
   velocity.y -= gravity * dt;
   scale += scaleGrowth * dt;
   if (progress >= fadeStartAt && fadeStartAt < 1.0f)
