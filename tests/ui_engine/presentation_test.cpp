@@ -67,6 +67,13 @@ TEST_F(PresentationTest, EnabledListsKeepEnablingOrder) {
     Node* n = nodes[i];
     Sprite* s = sprites[i];
     FloatingText* t = texts[i];
+    // One component switched: on an active node it joins the end of its list or leaves it.
+    auto toggle = [&](auto* c, auto& expect) {
+      c->SetEnabled(!on(c));
+      if (!n->ActiveSelf()) return;
+      if (on(c)) expect.push_back(c);
+      else drop(expect, c);
+    };
     switch (rng() % 4) {
       case 0: {  // the node goes off or comes back: both of its components follow
         const bool back = !n->ActiveSelf();
@@ -80,18 +87,8 @@ TEST_F(PresentationTest, EnabledListsKeepEnablingOrder) {
         }
         break;
       }
-      case 1:
-        s->SetEnabled(!on(s));
-        if (!n->ActiveSelf()) break;
-        if (on(s)) expectSprites.push_back(s);
-        else drop(expectSprites, s);
-        break;
-      case 2:
-        t->SetEnabled(!on(t));
-        if (!n->ActiveSelf()) break;
-        if (on(t)) expectTexts.push_back(t);
-        else drop(expectTexts, t);
-        break;
+      case 1: toggle(s, expectSprites); break;
+      case 2: toggle(t, expectTexts); break;
       default:  // enabled twice over: listed once
         if (n->ActiveSelf() && on(s)) {
           EXPECT_TRUE(listed(expectSprites, s));
