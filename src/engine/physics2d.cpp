@@ -96,34 +96,30 @@ struct Physics2D::PairTable {
     h ^= h >> 31;
     return static_cast<size_t>(h) & Mask();
   }
-  uint32_t* Find(uint64_t a, uint64_t b) {
-    for (size_t i = Home(a, b);; i = (i + 1) & Mask()) {
-      Slot& s = slots[i];
-      if (s.a == a && s.b == b) return &s.contact;
-      if (s.a == 0) return nullptr;
-    }
+  // The slot holding the pair, or the free slot that ends the run where it would be.
+  size_t Locate(uint64_t a, uint64_t b) const {
+    size_t i = Home(a, b);
+    while (slots[i].a != 0 && !(slots[i].a == a && slots[i].b == b)) i = (i + 1) & Mask();
+    return i;
   }
+  uint32_t* Find(uint64_t a, uint64_t b) {
+    Slot& s = slots[Locate(a, b)];
+    return s.a == 0 ? nullptr : &s.contact;
+  }
+  // The pair must not be in the table yet.
   void Insert(uint64_t a, uint64_t b, uint32_t contact) {
     if (2 * (count + 1) > slots.size()) {
       std::vector<Slot> old(slots.size() * 2);
       old.swap(slots);
       for (const Slot& s : old)
-        if (s.a != 0) Place(s);
+        if (s.a != 0) slots[Locate(s.a, s.b)] = s;
     }
-    Place({a, b, contact});
+    slots[Locate(a, b)] = {a, b, contact};
     ++count;
   }
-  void Place(const Slot& e) {
-    size_t i = Home(e.a, e.b);
-    while (slots[i].a != 0) i = (i + 1) & Mask();
-    slots[i] = e;
-  }
   void Erase(uint64_t a, uint64_t b) {
-    size_t i = Home(a, b);
-    while (!(slots[i].a == a && slots[i].b == b)) {
-      if (slots[i].a == 0) return;
-      i = (i + 1) & Mask();
-    }
+    size_t i = Locate(a, b);
+    if (slots[i].a == 0) return;
     --count;
     // Later entries of the run that may sit in the freed slot move back into it.
     for (size_t j = (i + 1) & Mask(); slots[j].a != 0; j = (j + 1) & Mask()) {
@@ -255,6 +251,8 @@ struct Physics2D::Grid {
   static constexpr int kTiers = 3;
   static constexpr float kFinestPairCell = 0.5f;
   static constexpr float kPairCell = kFinestPairCell * (1 << (kTiers - 1));  // the widest tiered body
+  // The narrowest cell of tier t, as wide as the widest body it takes.
+  static float PairCell(int t) { return kFinestPairCell * static_cast<float>(1 << t); }
   static constexpr float kFar = 1e6f;
   struct Tier {
     float cell = 0;
@@ -337,10 +335,10 @@ struct Physics2D::Grid {
       }
       b->pairing = ColliderBody::Pairing::TIERED;
       int t = 0;
-      while (t < kTiers - 1 && size > kFinestPairCell * static_cast<float>(1 << t)) ++t;
+      while (t < kTiers - 1 && size > PairCell(t)) ++t;
       tiers[t].members.push_back(b);
     }
-    for (int t = 0; t < kTiers; ++t) tiers[t].Build(kFinestPairCell * static_cast<float>(1 << t));
+    for (int t = 0; t < kTiers; ++t) tiers[t].Build(PairCell(t));
     // Without branches: whether two boxes meet is as good as a coin toss in a crowd.
     auto meet = [](const Tier& a, uint32_t i, const Tier& b, uint32_t j) {
       return (a.minX[i] <= b.maxX[j] + kSpare) & (b.minX[j] <= a.maxX[i] + kSpare) & (a.minY[i] <= b.maxY[j] + kSpare) &
@@ -702,12 +700,11 @@ void Physics2D::Deliver(int kind, Collider2D* to, Collider2D* other) {
   if (!to) return;
   Node& n = to->GetNode();
   if (n.IsDestroyed()) return;
-  if (!to->receiversKnown || to->receiversVersion != n.ComponentsVersion()) {
+  if (to->receiversVersion != n.ComponentsVersion()) {
     to->receivers.clear();
     for (auto& comp : n.Components())
       if (comp->HasPhase(Component::TRIGGER_PHASE)) to->receivers.push_back(comp.get());
     to->receiversVersion = n.ComponentsVersion();
-    to->receiversKnown = true;
   }
   // Handlers may add or remove components: those of the node as the delivery starts hear it
   // (a removed one is still in memory until the scene's flush, and is skipped as destroyed),

@@ -61,10 +61,10 @@ class Collider2D : public Component {
   uint64_t id = 0;
   int pairs = 0;        // touching pairs it is in (not yet ended)
   bool queued = false;  // waiting in the world's list of moved colliders
-  // The node's components that take trigger hooks, as of the node's components version.
+  // The node's components that take trigger hooks, as of the node's components version (0:
+  // never listed; a node holding this collider has had at least one component attached).
   std::vector<Component*> receivers;
   uint32_t receiversVersion = 0;
-  bool receiversKnown = false;
 };
 
 struct RaycastHit2D {
@@ -116,7 +116,6 @@ class Physics2D : public PhysicsSystem {
   friend class Collider2D;
   struct PairKey {
     uint64_t a, b;
-    bool operator==(const PairKey&) const = default;
   };
   // Both colliders of a pair are in the world, and so in memory, until it ends (a collider
   // leaving ends its pairs first, and memory is freed only after the step), so a contact
